@@ -1,0 +1,85 @@
+// The stereo cross-feedback echo with its high-pass in the feedback path.
+//
+// Audio thread: fx_echo_render. It allocates nothing, locks nothing, prints
+// nothing and calls no library function.
+#include "mixer/fx.h"
+#include "mixer/mixer.h"
+
+FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a, float feedback_b,
+                    float dry, float wet)
+{
+    if (len_a < 1) len_a = 1;
+    if (len_b < 1) len_b = 1;
+    auto* e = static_cast<FxEcho*>(mix_allocate(sizeof(FxEcho)));
+    if (e == nullptr)
+        return nullptr;
+    e->head.render = fx_echo_render;
+    e->capacity_a = len_a;
+    e->capacity_b = len_b;
+    e->line_a = static_cast<float*>(mix_allocate(sizeof(float) * size_t(len_a)));
+    e->line_b = static_cast<float*>(mix_allocate(sizeof(float) * size_t(len_b)));
+    if (e->line_a == nullptr || e->line_b == nullptr)
+        return nullptr;
+    for (int i = 0; i < len_a; ++i) e->line_a[i] = 0.0f;
+    for (int i = 0; i < len_b; ++i) e->line_b[i] = 0.0f;
+    e->feedback_a = feedback_a;
+    e->feedback_b = feedback_b;
+    e->wet_left = e->wet_right = wet;
+    e->dry_left = e->dry_right = dry;
+    e->write_a = 0;
+    e->write_b = 0;
+    fx_echo_set_lengths(e, len_a, len_b);
+    e->filter = fx_highpass_new(channels, 0.01f, 0.0f, 0.12f, 0.0f);
+    if (e->filter == nullptr)
+        return nullptr;
+    return &e->head;
+}
+
+void fx_echo_set_lengths(FxEcho* e, int a, int b)
+{
+    if (a > e->capacity_a) a = e->capacity_a;
+    if (b > e->capacity_b) b = e->capacity_b;
+    if (a < 1) a = 1;
+    if (b < 1) b = 1;
+    e->length_a = a;
+    e->length_b = b;
+    e->read_a = (e->write_a + 1) % a;
+    e->read_b = (e->write_b + 1) % b;
+}
+
+void fx_echo_render(FxUnit* unit, const float* input, float* output, int frames,
+                    int channels, int32_t position)
+{
+    (void)channels;  // always stereo pairs
+    (void)position;
+    auto* e = reinterpret_cast<FxEcho*>(unit);
+    FxHighpass* filter = e->filter;
+    float* line_a = e->line_a;
+    float* line_b = e->line_b;
+    int read_a = e->read_a, read_b = e->read_b;
+    int write_a = e->write_a, write_b = e->write_b;
+    const int length_a = e->length_a, length_b = e->length_b;
+    const float wet_left = e->wet_left, wet_right = e->wet_right;
+    const float dry_left = e->dry_left, dry_right = e->dry_right;
+    const float feedback_a = e->feedback_a, feedback_b = e->feedback_b;
+    for (int i = 0; i < frames; ++i) {
+        // Both inputs are read before anything is written: input and output
+        // may be the same buffer.
+        const float a = line_a[read_a];
+        const float b = line_b[read_b];
+        const float in_left = input[2 * i];
+        const float in_right = input[2 * i + 1];
+        output[2 * i] = a * wet_left + in_left * dry_left;
+        output[2 * i + 1] = b * wet_right + in_right * dry_right;
+        line_a[write_a] = fx_highpass_step(filter, in_left + b * feedback_a, 0);
+        line_b[write_b] = fx_highpass_step(filter, in_right + a * feedback_b, 1);
+        if (++read_a >= length_a) read_a = 0;
+        if (++read_b >= length_b) read_b = 0;
+        if (++write_a >= length_a) write_a = 0;
+        if (++write_b >= length_b) write_b = 0;
+    }
+    e->read_a = read_a;
+    e->read_b = read_b;
+    e->write_a = write_a;
+    e->write_b = write_b;
+}
