@@ -1,54 +1,115 @@
 #!/usr/bin/env bash
-# One-command set-up on a fresh Debian 12 machine.
-#   ./setup.sh run    install what is missing, build, run the production
-#   ./setup.sh test   install what is missing, build, run every test
-# Debian packages are installed with apt-get (as root, or through sudo).
+# One-command set-up on a fresh Debian 12 machine, from the repository root:
+#   ./setup.sh [run]   install what is missing, build, run the production
+#   ./setup.sh test    install what is missing, build, run every test
+# Debian packages are installed with apt-get, as root or through sudo. The
+# build's own chatter goes to build/build.log and is shown only when it fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: ./setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 packages=(
+  # compiler and build
   build-essential cmake pkg-config
-  libsdl1.2-compat-dev libjpeg62-turbo-dev
-  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev
-  xvfb xauth x11-apps xdotool imagemagick ffmpeg sox
-  libx11-dev
-  clang libclang-rt-14-dev
+  # what the production and the video export link against
+  libsdl1.2-compat-dev libjpeg62-turbo-dev libpng-dev
+  libgl-dev libopengl-dev libegl-dev
+  # Mesa's OpenGL drivers: the window, and the headless context of capture and the tests
+  libegl-mesa0 libgl1-mesa-dri
+  # the video export encodes with ffmpeg; the tests read its files back with ffprobe
+  ffmpeg
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev python3
+  # the tests that run the real window: an X server, a window-close request,
+  # key and mouse input, screenshots
+  xvfb xauth libx11-dev xdotool imagemagick
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+say() { echo "setup: $*"; }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# apt-get's own status lines (APT::Status-Fd) turned into a few progress lines;
+# everything else it prints goes to the log.
+apt_progress() {
+  local log=$1 kind pkg pct msg last=-10 stage=""
+  while IFS=: read -r kind pkg pct msg; do
+    case "$kind" in
+      dlstatus) [ "$stage" = download ] || { stage=download; last=-10; } ;;
+      pmstatus) [ "$stage" = install ] || { stage=install; last=-10; } ;;
+      *) printf '%s:%s:%s:%s\n' "$kind" "$pkg" "$pct" "$msg" >>"$log"; continue ;;
+    esac
+    pct=${pct%%.*}
+    if [ $((pct - last)) -ge 10 ]; then
+      last=$pct
+      if [ "$stage" = download ]; then say "downloading ${pct}%"
+      else say "installing ${pct}% (${pkg})"; fi
+    fi
+  done
+}
+
+install_missing() {
+  local missing=() p as=""
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then as=sudo
+    else
+      echo "setup: some Debian packages are missing and there is no sudo here; as root run: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+
+  mkdir -p build
+  local log=build/apt.log
+  : >"$log"
+  say "installing ${#missing[@]} Debian packages and what they depend on: ${missing[*]}"
+  say "updating the package lists"
+  if ! $as apt-get update -qq >>"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "setup: apt-get update failed (whole output in $log)" >&2
+    exit 1
+  fi
+  # apt-get says how much it will fetch before it asks; --assume-no answers.
+  $as apt-get install --no-install-recommends --assume-no "${missing[@]}" 2>/dev/null |
+    grep -E '^(Need to get|After this operation)' | sed 's/^/setup: /' || true
+  if ! DEBIAN_FRONTEND=noninteractive $as apt-get install -y --no-install-recommends \
+         -o APT::Status-Fd=1 "${missing[@]}" 2>>"$log" | apt_progress "$log"; then
+    tail -n 20 "$log" >&2
+    echo "setup: apt-get install failed (whole output in $log)" >&2
+    exit 1
+  fi
+  say "packages installed"
+}
+
+build() {
+  mkdir -p build
+  local log=build/build.log
+  say "building into build/ (the first time takes a minute or two)"
+  if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+         cmake --build build -j"$(nproc)"; } >"$log" 2>&1; then
+    grep -E -A3 'error|Error|CMake Error' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
+    echo "setup: the build failed (whole output in $log)" >&2
+    exit 1
+  fi
+}
+
+install_missing
+build
 
 case "$mode" in
   run)
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-      if [ -x build/capture ]; then hint="to make a video of it instead use build/capture"
-      else hint="the video-export tool (build/capture) is not built yet"; fi
-      echo "setup: built, but there is no display here to run the production on; $hint" >&2
-      exit 1
-    fi
+    say "built; starting build/zorvandu (any key, a click or closing the window ends it)"
     exec build/zorvandu
     ;;
   test)
+    say "built; running the tests (about 4 minutes, of which the whole-song run takes 2)"
     cd build
     exec ctest --output-on-failure --no-tests=error -j"$(nproc)"
-    ;;
-  *)
-    echo "usage: ./setup.sh run|test" >&2
-    exit 2
     ;;
 esac

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -26,14 +27,30 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string temp_dir()
-{
-    static std::string dir = [] {
+// One scratch folder per test process, removed when the process ends so that
+// runs leave nothing behind in /tmp.
+struct ScratchDir {
+    std::string path;
+    ScratchDir()
+    {
         char pattern[] = "/tmp/modrender_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+        if (mkdtemp(pattern) == nullptr) {
+            ADD_FAILURE() << "cannot make a scratch folder in /tmp";
+            return;
+        }
+        path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& temp_dir()
+{
+    static ScratchDir dir;
+    return dir.path;
 }
 
 std::string slurp(const std::string& path)
