@@ -2,14 +2,15 @@
 # One-command set-up on a fresh Debian 12 machine, from the repository root:
 #   ./setup.sh [run]   install what is missing, build, run the production
 #   ./setup.sh test    install what is missing, build, run every test
+#   ./setup.sh deps    only install what is missing
 # Debian packages are installed with apt-get, as root or through sudo. The
 # build's own chatter goes to build/build.log and is shown only when it fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
-  run|test) ;;
-  *) echo "usage: ./setup.sh [run|test]" >&2; exit 2 ;;
+  run|test|deps) ;;
+  *) echo "usage: ./setup.sh [run|test|deps]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -90,7 +91,7 @@ install_missing() {
 build() {
   mkdir -p build
   local log=build/build.log
-  say "building into build/ (the first time takes a minute or two)"
+  say "building into build/ (a minute or two the first time)"
   if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
          cmake --build build -j"$(nproc)"; } >"$log" 2>&1; then
     grep -E -A3 'error|Error|CMake Error' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
@@ -100,6 +101,7 @@ build() {
 }
 
 install_missing
+[ "$mode" != deps ] || exit 0
 build
 
 case "$mode" in
@@ -108,7 +110,7 @@ case "$mode" in
     exec build/zorvandu
     ;;
   test)
-    say "built; running the tests (about 4 minutes, of which the whole-song run takes 2)"
+    say "built; running the tests (about 2.5 minutes: the whole song plays once, in real time)"
     cd build
     exec ctest --output-on-failure --no-tests=error -j"$(nproc)"
     ;;
