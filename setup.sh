@@ -25,8 +25,9 @@ packages=(
   ffmpeg
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
-  # the tests that run the real window: an X server, a window-close request,
-  # key and mouse input, screenshots
+  # the tests that run the real window: an X server (xvfb-run, used by the
+  # scene benchmark, needs xauth), a window-close request, key and mouse
+  # input, screenshots
   xvfb xauth libx11-dev xdotool imagemagick
 )
 

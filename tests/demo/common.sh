@@ -23,8 +23,26 @@ zk_data() {
 # zk_xvfb COMMAND...: runs COMMAND on a fresh 640x480 X server. Without a
 # window manager a larger screen would keep the full-screen window at
 # 640x480 in a corner, so the screen is the window.
+# The server picks its own free display number (-displayfd): a number chosen
+# from lock files in /tmp can be taken by a server that only holds the
+# abstract socket, as one in another root on the same machine does, and the
+# production would then meet a server that refuses it.
 zk_xvfb() {
-    xvfb-run -a -n $((100 + $$ % 4000)) -s "-screen 0 640x480x24 -nolisten tcp" "$@"
+    local number="$work/xvfb.display" server tries rc
+    : >"$number"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number" 2>"$work/xvfb.log" &
+    server=$!
+    for tries in $(seq 200); do
+        [ -s "$number" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$number" ] || zk_fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+    DISPLAY=":$(head -n 1 "$number")" "$@"
+    rc=$?
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    return $rc
 }
 
 # zk_errors FILE: the lines of FILE that are not SDL's own disk-audio notices.
