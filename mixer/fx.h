@@ -72,7 +72,8 @@ extern const double fx_formant_coeffs[5][11];
 // (coef 0.01, res 0, coef 0.12, res 0). Null when memory could not be had.
 FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a,
                     float feedback_b, float dry, float wet);
-// Active lengths, each cut to its capacity (and at least 1); read = write + 1.
+// Active lengths, each cut to its capacity (and at least 1); a write
+// position beyond a new length is taken modulo it; read = write + 1.
 void fx_echo_set_lengths(FxEcho* echo, int length_a, int length_b);
 void fx_echo_render(FxUnit* unit, const float* input, float* output, int frames,
                     int channels, int32_t position);

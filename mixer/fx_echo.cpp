@@ -44,6 +44,10 @@ void fx_echo_set_lengths(FxEcho* e, int a, int b)
     if (b < 1) b = 1;
     e->length_a = a;
     e->length_b = b;
+    // A shorter line keeps its place modulo the new length: every position
+    // stays inside the active part, which both render paths rely on.
+    e->write_a %= a;
+    e->write_b %= b;
     e->read_a = (e->write_a + 1) % a;
     e->read_b = (e->write_b + 1) % b;
 }

@@ -5,12 +5,12 @@
 // nothing, print nothing and touch no file.
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "mixer/fx.h"
 #include "mixer/fx_inline.h"
 #include "mixer/graph_fused.h"
 #include "mixer/mixer.h"
+#include "mixer/standard_graph.h"
 
 MixBus mix_buses[MIX_BUS_COUNT];
 
@@ -46,19 +46,16 @@ void release_default_blocks()
 
 int mixer_ready = 0;
 
-// The units of the graph mix_init builds, for the fused render of that graph.
-struct StandardGraph {
-    FxUnit* short_echo;
-    FxUnit* formant;
-    FxUnit* long_echo;
-};
-StandardGraph standard = {};
+// The units mix_init made, indexed by StandardUnit, for the fused render.
+constexpr int kStandardUnitCount = 3;
+static_assert(sizeof kStandardUnits / sizeof kStandardUnits[0] == kStandardUnitCount,
+              "each unit of the standard graph once");
+FxUnit* standard_units[kStandardUnitCount] = {};
 
-// Samples whose voices feed bus 1 (heard dry and through the long echo) and
-// bus 2 (dry, through the short echo and the vowel filter, then the long echo).
-constexpr int kBus1Samples[] = {9, 10, 11, 12, 21, 1, 2, 5, 6, 7, 8, 19};
-constexpr int kBus2Samples[] = {3, 4};
-static_assert(sizeof kBus1Samples / sizeof kBus1Samples[0] == 12, "twelve samples on bus 1");
+FxEcho* standard_echo(StandardUnit unit)
+{
+    return reinterpret_cast<FxEcho*>(standard_units[int(unit)]);
+}
 
 }  // namespace
 
@@ -115,6 +112,8 @@ namespace {
 int build_mixer(int rate, int frames)
 {
     mixer_ready = 0;
+    for (FxUnit*& unit : standard_units)
+        unit = nullptr;
     release_default_blocks();
     for (MixBus& bus : mix_buses)
         bus = MixBus{};
@@ -130,29 +129,32 @@ int build_mixer(int rate, int frames)
     }
     for (MixSample& sample : mix_samples)
         mix_sample_reset(&sample);
-    for (int n : kBus1Samples)
+    for (int n : kStandardBus1Samples)
         mix_samples[n].bus = &mix_buses[1];
-    for (int n : kBus2Samples)
+    for (int n : kStandardBus2Samples)
         mix_samples[n].bus = &mix_buses[2];
 
-    // The order of these calls fixes the slot order of inputs and units.
-    FxUnit* short_echo = fx_echo_new(2, 440, 850, 0.5993f, 0.5398f, 0.5f, 0.5f);
-    FxUnit* formant = fx_formant_new(2, 3);
-    FxUnit* long_echo = fx_echo_new(2, 15140, 16850, 0.4393f, 0.4298f, 1.0f, 0.9f);
-    if (short_echo == nullptr || formant == nullptr || long_echo == nullptr)
-        return 0;
-    mix_bus_add_input(&mix_buses[3], &mix_buses[2], 1.0f);
-    mix_bus_add_unit(&mix_buses[3], short_echo);
-    mix_bus_add_unit(&mix_buses[3], formant);
-    mix_bus_add_input(&mix_buses[4], &mix_buses[1], 1.0f);
-    mix_bus_add_input(&mix_buses[4], &mix_buses[3], 1.0f);
-    mix_bus_add_unit(&mix_buses[4], long_echo);
-    mix_bus_add_input(&mix_buses[7], &mix_buses[0], 0.6f);
-    mix_bus_add_input(&mix_buses[7], &mix_buses[1], 0.5f);
-    mix_bus_add_input(&mix_buses[7], &mix_buses[2], 0.5f);
-    mix_bus_add_input(&mix_buses[7], &mix_buses[3], 0.5f);
-    mix_bus_add_input(&mix_buses[7], &mix_buses[4], 0.3f);
-    standard = StandardGraph{short_echo, formant, long_echo};
+    auto make_echo = [](const StandardEcho& e) {
+        return fx_echo_new(2, e.length_a, e.length_b, e.feedback_a, e.feedback_b, e.dry, e.wet);
+    };
+    FxUnit* units[kStandardUnitCount] = {};
+    for (const StandardUnitSlot& slot : kStandardUnits) {
+        FxUnit*& unit = units[int(slot.unit)];
+        switch (slot.unit) {
+        case StandardUnit::short_echo: unit = make_echo(kStandardShortEcho); break;
+        case StandardUnit::formant: unit = fx_formant_new(2, kStandardFormantSet); break;
+        case StandardUnit::long_echo: unit = make_echo(kStandardLongEcho); break;
+        }
+        if (unit == nullptr)
+            return 0;
+    }
+    // Slot order follows the order of the tables.
+    for (const StandardInput& input : kStandardInputs)
+        mix_bus_add_input(&mix_buses[input.bus], &mix_buses[input.source], input.gain);
+    for (const StandardUnitSlot& slot : kStandardUnits)
+        mix_bus_add_unit(&mix_buses[slot.bus], units[int(slot.unit)]);
+    for (int k = 0; k < kStandardUnitCount; ++k)
+        standard_units[k] = units[k];
     mixer_ready = 1;
     return 1;
 }
@@ -171,38 +173,47 @@ int mix_init(int rate, int frames)
 
 namespace {
 
-// Slot layout of the graph mix_init builds; anything else takes the general
-// path.
+// An echo the fused loop can render: the units' own kind, a filter without
+// resonance (the loop leaves the resonance terms out), and line positions
+// inside the active lengths (the loop walks the lines in stretches between
+// wraps, and would leave them otherwise).
+bool echo_fits_fused_loop(const FxEcho* e)
+{
+    auto inside = [](int32_t position, int32_t length) { return position >= 0 && position < length; };
+    return e->head.render == fx_echo_render && !fx_detail::resonant(*e->filter) &&
+           e->length_a <= e->capacity_a && e->length_b <= e->capacity_b &&
+           inside(e->read_a, e->length_a) && inside(e->write_a, e->length_a) &&
+           inside(e->read_b, e->length_b) && inside(e->write_b, e->length_b);
+}
+
+// The buses hold what the tables describe, with the units mix_init made;
+// anything else takes the general path.
 bool graph_is_standard()
 {
-    auto input_is = [](int bus, int slot, int source, float gain) {
-        const MixBusInput& in = mix_buses[bus].inputs[slot];
-        return in.source == &mix_buses[source] && in.gain == gain;
-    };
-    auto only_inputs = [](int bus, int count) {
-        for (int k = count; k < MIX_BUS_INPUTS; ++k)
-            if (mix_buses[bus].inputs[k].source != nullptr) return false;
-        return true;
-    };
-    auto only_units = [](int bus, int count) {
-        for (int k = count; k < MIX_BUS_UNITS; ++k)
-            if (mix_buses[bus].units[k] != nullptr) return false;
-        return true;
-    };
-    for (int b : {0, 1, 2, 5, 6})
-        if (!only_inputs(b, 0) || !only_units(b, 0)) return false;
-    return input_is(3, 0, 2, 1.0f) && only_inputs(3, 1) &&
-           mix_buses[3].units[0] == standard.short_echo && mix_buses[3].units[1] == standard.formant &&
-           only_units(3, 2) && standard.short_echo->render == fx_echo_render &&
-           standard.formant->render == fx_formant_render &&
-           input_is(4, 0, 1, 1.0f) && input_is(4, 1, 3, 1.0f) && only_inputs(4, 2) &&
-           mix_buses[4].units[0] == standard.long_echo && only_units(4, 1) &&
-           standard.long_echo->render == fx_echo_render &&
-           input_is(7, 0, 0, 0.6f) && input_is(7, 1, 1, 0.5f) && input_is(7, 2, 2, 0.5f) &&
-           input_is(7, 3, 3, 0.5f) && input_is(7, 4, 4, 0.3f) && only_inputs(7, 5) &&
-           only_units(7, 0) &&
-           !fx_detail::resonant(*reinterpret_cast<FxEcho*>(standard.short_echo)->filter) &&
-           !fx_detail::resonant(*reinterpret_cast<FxEcho*>(standard.long_echo)->filter);
+    for (int b = 0; b < MIX_BUS_COUNT; ++b) {
+        const MixBus& bus = mix_buses[b];
+        int slot = 0;
+        for (const StandardInput& input : kStandardInputs) {
+            if (input.bus != b)
+                continue;
+            const MixBusInput& live = bus.inputs[slot++];
+            if (live.source != &mix_buses[input.source] || live.gain != input.gain)
+                return false;
+        }
+        for (; slot < MIX_BUS_INPUTS; ++slot)
+            if (bus.inputs[slot].source != nullptr)
+                return false;
+        slot = 0;
+        for (const StandardUnitSlot& unit : kStandardUnits)
+            if (unit.bus == b && bus.units[slot++] != standard_units[int(unit.unit)])
+                return false;
+        for (; slot < MIX_BUS_UNITS; ++slot)
+            if (bus.units[slot] != nullptr)
+                return false;
+    }
+    return standard_units[int(StandardUnit::formant)]->render == fx_formant_render &&
+           echo_fits_fused_loop(standard_echo(StandardUnit::short_echo)) &&
+           echo_fits_fused_loop(standard_echo(StandardUnit::long_echo));
 }
 
 void render_voices(int frames)
@@ -244,13 +255,11 @@ void render_block(int frames, int32_t position, int16_t* out)
     for (MixBus& bus : mix_buses)
         mix_bus_clear(&bus, frames);
     render_voices(frames);
-    if (mix_fused_graph && mix_fused_graph_available() && graph_is_standard()) {
+    if (mix_takes_fused_path()) {
         const FusedGraph graph = {
-            reinterpret_cast<FxEcho*>(standard.short_echo),
-            reinterpret_cast<FxFormant*>(standard.formant),
-            reinterpret_cast<FxEcho*>(standard.long_echo),
-            {mix_buses[7].inputs[0].gain, mix_buses[7].inputs[1].gain, mix_buses[7].inputs[2].gain,
-             mix_buses[7].inputs[3].gain, mix_buses[7].inputs[4].gain},
+            standard_echo(StandardUnit::short_echo),
+            reinterpret_cast<FxFormant*>(standard_units[int(StandardUnit::formant)]),
+            standard_echo(StandardUnit::long_echo),
         };
         mix_render_fused_graph(graph, frames, position, out);
     } else
@@ -258,6 +267,11 @@ void render_block(int frames, int32_t position, int16_t* out)
 }
 
 }  // namespace
+
+int mix_takes_fused_path()
+{
+    return mixer_ready && mix_fused_graph && mix_fused_graph_available() && graph_is_standard();
+}
 
 void mix_render(int16_t* out, int frames, int convert, int32_t position)
 {

@@ -10,8 +10,37 @@
 #include "mixer/graph_fused.h"
 
 #include "mixer/fx.h"
-#include "mixer/fx_inline.h"
 #include "mixer/mixer.h"
+#include "mixer/standard_graph.h"
+
+#include <cstddef>
+
+namespace {
+
+// The loop below is written out for one shape of graph: these inputs in
+// this slot order, and the short echo and the vowel filter on bus 3, the
+// long echo on bus 4. The gains it takes from the tables.
+constexpr int kFusedInputs[][2] = {{3, 2}, {4, 1}, {4, 3}, {7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4}};
+constexpr StandardUnitSlot kFusedUnits[] = {
+    {3, StandardUnit::short_echo}, {3, StandardUnit::formant}, {4, StandardUnit::long_echo}};
+
+constexpr bool tables_have_the_fused_shape()
+{
+    if (sizeof kStandardInputs / sizeof kStandardInputs[0] != sizeof kFusedInputs / sizeof kFusedInputs[0] ||
+        sizeof kStandardUnits / sizeof kStandardUnits[0] != sizeof kFusedUnits / sizeof kFusedUnits[0])
+        return false;
+    for (size_t k = 0; k < sizeof kFusedInputs / sizeof kFusedInputs[0]; ++k)
+        if (kStandardInputs[k].bus != kFusedInputs[k][0] || kStandardInputs[k].source != kFusedInputs[k][1])
+            return false;
+    for (size_t k = 0; k < sizeof kFusedUnits / sizeof kFusedUnits[0]; ++k)
+        if (kStandardUnits[k].bus != kFusedUnits[k].bus || kStandardUnits[k].unit != kFusedUnits[k].unit)
+            return false;
+    return true;
+}
+static_assert(tables_have_the_fused_shape(),
+              "the standard graph changed shape: change the fused loop with it");
+
+}  // namespace
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -190,10 +219,12 @@ void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, i
     float* b3 = mix_buses[3].buffer;
     float* b4 = mix_buses[4].buffer;
     float* b7 = mix_buses[7].buffer;
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 g70 = _mm_set1_ps(g.gains_7[0]), g71 = _mm_set1_ps(g.gains_7[1]);
-    const __m128 g72 = _mm_set1_ps(g.gains_7[2]), g73 = _mm_set1_ps(g.gains_7[3]);
-    const __m128 g74 = _mm_set1_ps(g.gains_7[4]);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 g32 = _mm_set1_ps(kStandardInputs[0].gain);
+    const __m128 g41 = _mm_set1_ps(kStandardInputs[1].gain), g43 = _mm_set1_ps(kStandardInputs[2].gain);
+    const __m128 g70 = _mm_set1_ps(kStandardInputs[3].gain), g71 = _mm_set1_ps(kStandardInputs[4].gain);
+    const __m128 g72 = _mm_set1_ps(kStandardInputs[5].gain), g73 = _mm_set1_ps(kStandardInputs[6].gain);
+    const __m128 g74 = _mm_set1_ps(kStandardInputs[7].gain);
     // Stretches in which no delay-line position wraps, so that the frame
     // loop carries no wrap tests.
     for (int start = 0; start < frames;) {
@@ -206,7 +237,7 @@ void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, i
             const __m128 in1 = load_pair(b1 + 2 * i);
             const __m128 in2 = load_pair(b2 + 2 * i);
             // Bus 3: bus 2, the short echo, the vowel filter.
-            __m128 v3 = echo_frame(s, _mm_add_ps(zero, _mm_mul_ps(one, in2)), k);
+            __m128 v3 = echo_frame(s, _mm_add_ps(zero, _mm_mul_ps(g32, in2)), k);
             const __m128d x = _mm_cvtps_pd(v3);
             __m128d y = _mm_mul_pd(tk[0], x);
             y = _mm_add_pd(y, _mm_mul_pd(tk[1], h[0]));
@@ -224,8 +255,8 @@ void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, i
             v3 = _mm_cvtpd_ps(y);
             store_pair(b3 + 2 * i, v3);
             // Bus 4: bus 1 and bus 3, the long echo.
-            const __m128 v4 = echo_frame(l, _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(one, in1)),
-                                                       _mm_mul_ps(one, v3)), k);
+            const __m128 v4 = echo_frame(l, _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(g41, in1)),
+                                                       _mm_mul_ps(g43, v3)), k);
             store_pair(b4 + 2 * i, v4);
             // Bus 7: the output, inputs in slot order.
             __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, in0));

@@ -7,12 +7,12 @@
 struct FxEcho;
 struct FxFormant;
 
-// The units and bus-7 gains of the graph mix_init builds.
+// The units of the graph mix_init builds; the gains come from the tables
+// in mixer/standard_graph.h.
 struct FusedGraph {
     FxEcho* short_echo;   // bus 3, slot 0
     FxFormant* formant;   // bus 3, slot 1
     FxEcho* long_echo;    // bus 4, slot 0
-    float gains_7[5];     // bus 7's inputs: buses 0, 1, 2, 3, 4
 };
 
 // 1 where the fused render is built (SSE2), else 0.
@@ -20,5 +20,6 @@ bool mix_fused_graph_available();
 
 // Buses 3, 4 and 7 from the voice buses 0, 1, 2 over `frames` frames, the
 // formant's next set from `position`, int16 to `out` unless it is null:
-// the same values as the general bus-by-bus pass. Audio thread.
+// the same values as the general bus-by-bus pass. Only for a graph that
+// mix_takes_fused_path accepts. Audio thread.
 void mix_render_fused_graph(const FusedGraph& graph, int frames, int32_t position, int16_t* out);

@@ -8,8 +8,9 @@
 // ticks, both on the audio thread.
 //
 // Files: voices.cpp (records, voice operations, commit, gains, resampling),
-// graph.cpp (buses, mix_init, mix_render), graph_fused.cpp (the one-pass
-// render of the standard graph), output.cpp (mix_to_int16); the effect units
+// graph.cpp (buses, mix_init, mix_render), standard_graph.h (the graph
+// mix_init builds, as tables), graph_fused.cpp (the one-pass render of that
+// graph), output.cpp (mix_to_int16); the effect units
 // are declared in mixer/fx.h, their per-sample steps in mixer/fx_inline.h.
 #pragma once
 
@@ -90,6 +91,12 @@ extern void* (*mix_allocate)(size_t bytes);
 // over the frames, with results identical to the general bus-by-bus pass;
 // 0: always the general pass (tests compare the two).
 extern int mix_fused_graph;
+
+// 1 when mix_render would take the fused pass now: mix_fused_graph is 1,
+// the build has the fused render (SSE2), and the buses still hold the graph
+// mix_init built, with its echoes in a state the fused loop renders (no
+// resonance, line positions inside the active lengths). Else 0.
+int mix_takes_fused_path();
 
 // --- Set-up (main thread) -----------------------------------------------------
 

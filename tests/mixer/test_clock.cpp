@@ -165,6 +165,20 @@ TEST(Clock, OfflineOpenFailsWhenTheMixerCannotBeBuilt)
     EXPECT_EQ(mix_master_volume, 64);
 }
 
+TEST(Clock, TheProductionsGraphTakesTheFusedPass)
+{
+    // Opened as the production opens it, with a song playing: nothing on
+    // the way leaves the fast pass.
+    load(square_song());
+    std::vector<int16_t> out(2 * 4096);
+    for (int call = 0; call < 20; ++call) snd_render(out.data(), 4096);
+#if defined(__SSE2__)
+    EXPECT_EQ(mix_takes_fused_path(), 1);
+#else
+    EXPECT_EQ(mix_takes_fused_path(), 0);
+#endif
+}
+
 TEST(Clock, LowerRatesKeepPitchAndTickEvery882Frames)
 {
     // 22050 Hz: signed 16-bit output, steps for that rate, and the tick

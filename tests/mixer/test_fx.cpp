@@ -148,6 +148,29 @@ TEST(Echo, LengthsAreCutToTheCapacity)
     EXPECT_EQ(e->read_b, 0);
 }
 
+TEST(Echo, ShrinkingKeepsThePositionsInsideTheNewLengths)
+{
+    FxUnit* unit = fx_echo_new(2, 1000, 1000, 0.5f, 0.5f, 1.0f, 1.0f);
+    auto* e = reinterpret_cast<FxEcho*>(unit);
+    std::vector<float> buffer(2 * 650, 0.25f);
+    unit->render(unit, buffer.data(), buffer.data(), 650, 2, 0);
+    ASSERT_EQ(e->write_a, 650);
+    fx_echo_set_lengths(e, 100, 1000);
+    EXPECT_EQ(e->write_a, 50);
+    EXPECT_EQ(e->read_a, 51);
+    EXPECT_EQ(e->write_b, 650);
+    EXPECT_EQ(e->read_b, 651);
+    fx_echo_set_lengths(e, 50, 650);
+    EXPECT_EQ(e->write_a, 0);
+    EXPECT_EQ(e->read_a, 1);
+    EXPECT_EQ(e->write_b, 0);
+    EXPECT_EQ(e->read_b, 1);
+    // Grown again, the line goes on from where it is.
+    fx_echo_set_lengths(e, 1000, 1000);
+    EXPECT_EQ(e->write_a, 0);
+    EXPECT_EQ(e->read_a, 1);
+}
+
 TEST(Formant, SettlesAtTheDcGainOfEachSet)
 {
     const double dc_gain[5] = {1.0084, 1.0091, 1.0256, 1.0186, 1.0313};
