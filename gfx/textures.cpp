@@ -78,8 +78,14 @@ int gfx_load_pictures() {
         }
         set_repeat_and_linear();
         // Rows go up top row first, so texture t = 0 is the picture's top
-        // edge; the default unpack alignment of 4 holds for power-of-two widths.
+        // edge. They are packed at 3 bytes a pixel: pictures 1 or 2 pixels
+        // wide have rows of 3 or 6 bytes, which the default unpack alignment
+        // of 4 would read skewed and past the end of the buffer.
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
         std::free(rgb);
     }
     return 1;

@@ -161,6 +161,39 @@ TEST_F(Textures, TwelvePicturesUploadAsTheyAre) {
     }
 }
 
+TEST_F(Textures, NarrowPicturesUploadRowForRow) {
+    // Every power-of-two width, the narrow ones above all: rows of 3 or 6
+    // bytes are not a multiple of GL's default unpack alignment.
+    for (int width : {1, 2, 4, 8}) {
+        SCOPED_TRACE(width);
+        const int height = 16;
+        std::vector<uint8_t> pixels(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * width + x) * 3];
+                p[0] = uint8_t(15 * y);
+                p[1] = uint8_t(255 - 15 * y);
+                p[2] = uint8_t(100 + 40 * x);
+            }
+        FixtureData data;
+        data.replace("data/lionzor.jpg", width, height, pixels.data());
+        ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
+        GLint unpack = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+        EXPECT_EQ(unpack, 4) << "left as it was";
+        Decoded d;
+        d.pixels = gfx_load_jpeg("data/lionzor.jpg", &d.width, &d.height);
+        ASSERT_NE(d.pixels, nullptr) << gfx_error();
+        std::vector<uint8_t> texels(size_t(width) * height * 3);
+        glBindTexture(GL_TEXTURE_2D, gfx_picture_textures[0]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        EXPECT_EQ(std::memcmp(texels.data(), d.pixels, texels.size()), 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
 TEST_F(Textures, TextureOriginSamplesThePicturesTopLeft) {
     FixtureData data;
     ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
