@@ -9,12 +9,18 @@
 #include <cstdint>
 
 // --- textures ---------------------------------------------------------------
+// The longest picture side gfx_load_jpeg decodes (the production's are 512).
+constexpr int GFX_LARGEST_PICTURE_SIDE = 8192;
+
 // Decodes a JPEG file to 8-bit RGB rows, top row first, in a malloc'ed buffer
 // of (height + 1) x width x 3 bytes (caller frees; the last row is spare and
 // never written). Grayscale files are expanded to RGB; CMYK/YCCK files are
-// refused. Null, with the reason in gfx_error(), when the file cannot be
-// opened or decoded or the library warns about its data (truncated,
-// corrupt); width and height are written once the header is read.
+// refused, and so is a header that claims a side beyond
+// GFX_LARGEST_PICTURE_SIDE (before anything is decoded). Null, with the
+// reason in gfx_error(), when the file cannot be opened or decoded or the
+// library warns about its image data (truncated, corrupt, bytes left over);
+// a warning about the header alone (stray bytes between markers) does not
+// refuse it. Width and height are written once the header is read.
 // Never ends the process, and prints nothing.
 uint8_t* gfx_load_jpeg(const char* path, int* width, int* height);
 

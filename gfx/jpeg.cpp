@@ -3,11 +3,27 @@
 // The library's standard error manager ends the process on a fatal error,
 // which would leave SDL's full-screen window and audio device open; here its
 // error_exit jumps back into gfx_load_jpeg instead, which fails with the
-// library's own message. A warning (corrupt data, a truncated file, which
-// the library would pad with gray) fails the load too, with its message:
-// a damaged picture is reported at start-up rather than shown half gray.
-// Nothing is printed: the production writes nothing on stderr but its one
-// start-up line.
+// library's own message. Nothing is printed: the production writes nothing
+// on stderr but its one start-up line.
+//
+// What is refused and what is loaded:
+// - A header that claims sides beyond GFX_LARGEST_PICTURE_SIDE is refused
+//   as soon as it is read, before any memory is taken or data decoded (a
+//   600-byte file can claim 60000 x 60000).
+// - Two warnings while the header is read concern nothing a row depends on:
+//   stray bytes between markers and an unknown JFIF version. With those
+//   the picture loads, and its rows are the same as without them. Any other
+//   warning about the header (the file ends inside it, an unknown Adobe
+//   colour transform the library would guess at) refuses it before decoding.
+// - Any warning once the image data is decoded, up to and including its end
+//   marker, refuses the picture with the library's message: data that ends
+//   early (the library would pad it with gray), a bad code, a missing or
+//   misplaced marker, or bytes left over after the last row. Left-over bytes
+//   are how damaged image data usually shows (the decoder runs out of
+//   blocks before the data ends), so they are not told apart from harmless
+//   ones there; that includes stray bytes between the scans of a
+//   progressive file. Damage that decodes without any warning cannot be
+//   seen, and loads.
 #include "gfx/gfx.h"
 #include "gfx/error.h"
 
@@ -18,6 +34,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -27,12 +44,16 @@ struct JumpingErrorManager {
     jpeg_error_mgr library;  // first, so the library's pointer is also ours
     jmp_buf back;
     char message[JMSG_LENGTH_MAX];
-    bool warned;  // message holds the first warning
+    bool decoding;  // past the header
+    bool warned;    // message holds the first warning that refuses the picture
 };
 
 void jump_back(j_common_ptr decoder) {
     auto* manager = reinterpret_cast<JumpingErrorManager*>(decoder->err);
-    manager->library.format_message(decoder, manager->message);
+    // An error after such a warning is its consequence: a file cut inside
+    // its header is reported as cut, not as the error the library then
+    // meets at the end marker it puts in place of the rest.
+    if (!manager->warned) manager->library.format_message(decoder, manager->message);
     longjmp(manager->back, 1);
 }
 
@@ -41,10 +62,11 @@ void keep_quiet(j_common_ptr) {}
 // Levels 0 and above are trace messages; -1 is a warning about the data.
 void note_warning(j_common_ptr decoder, int level) {
     auto* manager = reinterpret_cast<JumpingErrorManager*>(decoder->err);
-    if (level < 0 && !manager->warned) {
-        manager->library.format_message(decoder, manager->message);
-        manager->warned = true;
-    }
+    if (level >= 0 || manager->warned) return;
+    const int code = decoder->err->msg_code;
+    if (!manager->decoding && (code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR)) return;
+    manager->library.format_message(decoder, manager->message);
+    manager->warned = true;
 }
 
 }  // namespace
@@ -76,6 +98,7 @@ uint8_t* gfx_load_jpeg(const char* path, int* width, int* height) {
     errors.library.output_message = keep_quiet;
     errors.library.emit_message = note_warning;
     errors.message[0] = '\0';
+    errors.decoding = false;
     errors.warned = false;
     // Written after setjmp and read after the jump: volatile keeps it in memory.
     uint8_t* volatile pixels = nullptr;
@@ -97,6 +120,19 @@ uint8_t* gfx_load_jpeg(const char* path, int* width, int* height) {
     *width = w;
     *height = h;
 
+    if (w > GFX_LARGEST_PICTURE_SIDE || h > GFX_LARGEST_PICTURE_SIDE) {
+        jpeg_destroy_decompress(&decoder);
+        std::fclose(file);
+        gfx_set_error("%s: %dx%d is too large a picture (sides up to %d)", path, w, h,
+                      GFX_LARGEST_PICTURE_SIDE);
+        return nullptr;
+    }
+    if (errors.warned) {
+        jpeg_destroy_decompress(&decoder);
+        std::fclose(file);
+        gfx_set_error("%s: %s", path, errors.message);
+        return nullptr;
+    }
     if (decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&decoder);
         std::fclose(file);
@@ -117,6 +153,7 @@ uint8_t* gfx_load_jpeg(const char* path, int* width, int* height) {
         return nullptr;
     }
 
+    errors.decoding = true;
     jpeg_start_decompress(&decoder);
     if (decoder.output_components != 3) {
         std::free(pixels);
@@ -126,8 +163,8 @@ uint8_t* gfx_load_jpeg(const char* path, int* width, int* height) {
                       decoder.output_components);
         return nullptr;
     }
-    // Stop at the first warning: a header that claims a huge picture over a
-    // few bytes of data would otherwise be padded row by row for minutes.
+    // Stop at the first warning: the rest would be padded or decoded from
+    // damaged data, and the picture is refused anyway.
     while (decoder.output_scanline < decoder.output_height && !errors.warned) {
         jpeg_read_scanlines(&decoder, row, 1);
         std::memcpy(pixels + size_t(decoder.output_scanline - 1) * row_bytes, row[0], row_bytes);

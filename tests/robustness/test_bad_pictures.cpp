@@ -65,17 +65,75 @@ std::vector<uint8_t> cut(std::vector<uint8_t> v, size_t n) {
     return v;
 }
 
-// A small picture whose header claims 60000 x 60000 pixels.
-std::vector<uint8_t> huge_header() {
+// A small picture whose header claims width x height pixels.
+std::vector<uint8_t> claiming(int width, int height) {
     std::vector<uint8_t> f = encode_jpeg(16, 16, Kind::rgb);
     for (size_t i = 0; i + 8 < f.size(); ++i)
         if (f[i] == 0xFF && (f[i + 1] == 0xC0 || f[i + 1] == 0xC2)) {  // start of frame
-            f[i + 5] = 60000 >> 8;
-            f[i + 6] = 60000 & 0xFF;
-            f[i + 7] = 60000 >> 8;
-            f[i + 8] = 60000 & 0xFF;
+            f[i + 5] = uint8_t(height >> 8);
+            f[i + 6] = uint8_t(height & 0xFF);
+            f[i + 7] = uint8_t(width >> 8);
+            f[i + 8] = uint8_t(width & 0xFF);
             break;
         }
+    return f;
+}
+
+std::vector<uint8_t> huge_header() { return claiming(60000, 60000); }
+
+// Where the first marker `code` (0xFF code) starts; the encoder's output has
+// each of the markers asked for here.
+size_t marker_at(const std::vector<uint8_t>& f, uint8_t code) {
+    for (size_t i = 2; i + 1 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == code) return i;
+    ADD_FAILURE() << "no marker " << int(code);
+    return 2;
+}
+
+// `count` bytes that belong to no segment, just before the marker at `at`.
+std::vector<uint8_t> stray_bytes_at(std::vector<uint8_t> f, size_t at, size_t count = 4) {
+    std::vector<uint8_t> stray(count);
+    for (size_t i = 0; i < count; ++i) stray[i] = uint8_t(0x12 + 0x22 * i);
+    f.insert(f.begin() + long(at), stray.begin(), stray.end());
+    return f;
+}
+
+// The JFIF version (APP0, right after the start marker) set to 2.01.
+std::vector<uint8_t> jfif_version_2(std::vector<uint8_t> f) {
+    EXPECT_EQ(marker_at(f, 0xE0), 2u);
+    f[11] = 2;
+    return f;
+}
+
+// The JFIF segment replaced by an Adobe one (APP14) whose colour transform
+// code is 7, which no encoder writes: the library has to guess the colour
+// space.
+std::vector<uint8_t> unknown_adobe_transform(std::vector<uint8_t> f) {
+    EXPECT_EQ(marker_at(f, 0xE0), 2u);
+    f.erase(f.begin() + 2, f.begin() + 4 + (f[4] << 8 | f[5]));
+    const uint8_t app14[] = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 7};
+    f.insert(f.begin() + 2, std::begin(app14), std::end(app14));
+    return f;
+}
+
+// The entropy-coded image data: from after the start-of-scan segment to the
+// end marker.
+size_t image_data_start(const std::vector<uint8_t>& f) {
+    const size_t sos = marker_at(f, 0xDA);
+    return sos + 2 + (size_t(f[sos + 2]) << 8 | f[sos + 3]);
+}
+
+std::vector<uint8_t> image_data_dropped(std::vector<uint8_t> f) {
+    const size_t start = image_data_start(f), end = f.size() - 2;
+    f.erase(f.begin() + long(start + (end - start) / 3), f.begin() + long(start + (end - start) * 2 / 3));
+    return f;
+}
+
+std::vector<uint8_t> image_data_overwritten(std::vector<uint8_t> f) {
+    const size_t start = image_data_start(f), end = f.size() - 2;
+    uint32_t x = 777;
+    for (size_t i = start + (end - start) / 3; i < start + (end - start) * 2 / 3; ++i)
+        f[i] = uint8_t((x = x * 1103515245u + 12345u) >> 24) & 0x7F;  // no marker bytes
     return f;
 }
 
@@ -128,6 +186,8 @@ struct Damage {
     bool present;  // false: the file is removed
     std::vector<uint8_t> bytes;
     bool usable;
+    const char* reason = nullptr;  // part of the decoder's refusal, where it matters
+    bool same_rows = false;        // decodes to the same rows as the 64 x 32 good picture
 };
 
 std::vector<Damage> damages() {
@@ -136,15 +196,47 @@ std::vector<Damage> damages() {
         {"missing", false, {}, false},
         {"empty", true, {}, false},
         {"not a JPEG at all", true, garbage(3000), false},
-        {"cut inside the header", true, cut(good, 200), false},
-        {"cut inside the image data", true, cut(good, good.size() * 2 / 3), false},
+        {"cut inside the header", true, cut(good, 200), false, "Premature end of JPEG file"},
+        {"cut inside the image data", true, cut(good, good.size() * 2 / 3), false,
+         "Premature end of JPEG file"},
         {"cut to 2 bytes", true, cut(good, 2), false},
-        {"header claims 60000 x 60000", true, huge_header(), false},
+        {"header claims 60000 x 60000", true, huge_header(), false,
+         "60000x60000 is too large a picture"},
+        {"header claims 8193 x 16", true, claiming(8193, 16), false, "8193x16 is too large"},
+        // Within the limit, so decoded, and the data is short of its rows.
+        {"header claims 8192 x 16", true, claiming(8192, 16), false, "Corrupt JPEG data"},
+        {"stray bytes before the frame header", true, stray_bytes_at(good, marker_at(good, 0xC0)),
+         true, nullptr, true},
+        {"stray bytes before the scan header", true, stray_bytes_at(good, marker_at(good, 0xDA)),
+         true, nullptr, true},
+        {"JFIF version 2.01", true, jfif_version_2(good), true, nullptr, true},
+        {"unknown Adobe colour transform", true, unknown_adobe_transform(good), false,
+         "Unknown Adobe color transform code 7"},
+        // Bytes left over after the image data are how damaged data shows.
+        {"bytes left over before the end marker", true, stray_bytes_at(good, good.size() - 2, 64),
+         false, "extraneous bytes before marker 0xd9"},
+        {"a third of the image data missing", true, image_data_dropped(good), false,
+         "Corrupt JPEG data"},
+        {"a third of the image data overwritten", true, image_data_overwritten(good), false,
+         "Corrupt JPEG data"},
+        {"good", true, good, true, nullptr, true},
         {"grayscale", true, encode_jpeg(32, 32, Kind::gray), true},
         {"CMYK", true, encode_jpeg(32, 32, Kind::cmyk), false},
         {"sides 48 x 40", true, encode_jpeg(48, 40, Kind::rgb), false},
         {"sides 64 x 1", true, encode_jpeg(64, 1, Kind::rgb), true},
     };
+}
+
+std::vector<uint8_t> decoded_good_rows() {
+    TempDataDir dir;
+    dir.put("data/good.jpg", encode_jpeg(64, 32, Kind::rgb));
+    int w = 0, h = 0;
+    uint8_t* rgb = gfx_load_jpeg("data/good.jpg", &w, &h);
+    EXPECT_NE(rgb, nullptr) << gfx_error();
+    std::vector<uint8_t> rows;
+    if (rgb) rows.assign(rgb, rgb + size_t(w) * h * 3);
+    std::free(rgb);
+    return rows;
 }
 
 class BadPictures : public ::testing::Test {
@@ -161,8 +253,11 @@ bool BadPictures::gl_ok_ = false;
 }  // namespace
 
 // The decoder alone: every damaged file gives null with a one-line reason
-// naming it, or a whole RGB image of the size its header gives.
+// naming it, or a whole RGB image of the size its header gives. Warnings
+// about the header alone keep the picture, and its rows are untouched; a
+// warning about the image data refuses it.
 TEST(BadJpeg, DecoderRefusesOrDecodes) {
+    const std::vector<uint8_t> good_rows = decoded_good_rows();
     TempDataDir dir;
     for (const Damage& d : damages()) {
         SCOPED_TRACE(d.name);
@@ -184,9 +279,16 @@ TEST(BadJpeg, DecoderRefusesOrDecodes) {
                     ASSERT_EQ(rgb[3 * i], rgb[3 * i + 1]);
                     ASSERT_EQ(rgb[3 * i], rgb[3 * i + 2]);
                 }
+            if (d.same_rows) {
+                ASSERT_EQ(size_t(w) * h * 3, good_rows.size());
+                EXPECT_EQ(std::memcmp(rgb, good_rows.data(), good_rows.size()), 0);
+            }
         } else {
             EXPECT_EQ(rgb, nullptr);
             EXPECT_TRUE(one_line_naming(gfx_error(), path)) << gfx_error();
+            if (d.reason) {
+                EXPECT_NE(std::strstr(gfx_error(), d.reason), nullptr) << gfx_error();
+            }
         }
         std::free(rgb);
     }
