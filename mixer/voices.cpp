@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "player/sound_driver.h"
 
 MixSample mix_samples[MIX_MAX_SAMPLES];
@@ -225,6 +229,73 @@ inline uint64_t frames_below(uint64_t pos, uint64_t step, uint64_t limit)
     return (end - 1 - pos) / step;
 }
 
+// The interpolated value at `pos` times 2^23, as the exact integer
+// s0 * 65536 + (s1 - s0) * h (|.| <= 2^23, so the conversion is exact too).
+// Both bytes must lie inside the data.
+inline float scaled_value(const int8_t* data, uint64_t pos)
+{
+    const uint32_t index = uint32_t(pos >> 32);
+    const int32_t s0 = data[index], s1 = data[index + 1];
+    const int32_t h = int32_t(uint32_t(pos) >> 16);
+    return float(s0 * 65536 + (s1 - s0) * h);
+}
+
+#if defined(__SSE2__)
+// Bytes index and index + 1 of the data as one little-endian word.
+inline int byte_pair(const int8_t* data, uint64_t pos)
+{
+    uint16_t pair;
+    std::memcpy(&pair, data + uint32_t(pos >> 32), sizeof pair);
+    return pair;
+}
+
+// The run loop four frames at a time. The value is computed in single
+// precision as s0 * 65536 + (s1 - s0) * h: every product and the sum are
+// integers below 2^24, so exact, and equal to scaled_value(). Each output
+// lane then takes the one multiplication and the one addition of the plain
+// loop, so every sum is the same. Returns how many of the n frames it did (a
+// multiple of four); `pos` advances by as many.
+inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, float* out, int n,
+                        float left_scaled, float right_scaled)
+{
+    const __m128 gains = _mm_setr_ps(left_scaled, right_scaled, left_scaled, right_scaled);
+    uint64_t pos = *position;
+    // The fraction words of the next four positions: the low word of a
+    // 64-bit sum is the sum of the low words modulo 2^32.
+    __m128i frac = _mm_setr_epi32(int(uint32_t(pos + step)), int(uint32_t(pos + 2 * step)),
+                                  int(uint32_t(pos + 3 * step)), int(uint32_t(pos + 4 * step)));
+    const __m128i frac_step = _mm_set1_epi32(int(uint32_t(4 * step)));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i pairs = _mm_setzero_si128();
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 0);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 1);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 2);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 3);
+        // Each 32-bit lane holds its pair twice (bytes s0 s1 s0 s1 from the
+        // lowest up): s1 is the top byte, s0 the bottom one, both signed.
+        const __m128i twice = _mm_unpacklo_epi16(pairs, pairs);
+        const __m128i s1 = _mm_srai_epi32(twice, 24);
+        const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(twice, 24), 24);
+        const __m128 h = _mm_cvtepi32_ps(_mm_srli_epi32(frac, 16));
+        frac = _mm_add_epi32(frac, frac_step);
+        const __m128 values =
+            _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(s0), _mm_set1_ps(65536.0f)),
+                       _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(s1, s0)), h));
+        float* o = out + 2 * k;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(values, values), gains)));
+        _mm_storeu_ps(o + 4,
+                      _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(values, values), gains)));
+    }
+    *position = pos;
+    return k;
+}
+#endif
+
 }  // namespace
 
 void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, float right)
@@ -255,12 +326,13 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
         uint64_t run = frames_below(pos, step, safe);
         int n = run < uint64_t(frames - i) ? int(run) : frames - i;
         float* out = buffer + 2 * i;
-        for (int k = 0; k < n; ++k) {
+        int k = 0;
+#if defined(__SSE2__)
+        k = add_run_sse2(data, &pos, step, out, n, left_scaled, right_scaled);
+#endif
+        for (; k < n; ++k) {
             pos += step;
-            const uint32_t index = uint32_t(pos >> 32);
-            const int32_t s0 = data[index], s1 = data[index + 1];
-            const int32_t h = int32_t(uint32_t(pos) >> 16);
-            const float scaled = float(s0 * 65536 + (s1 - s0) * h);
+            const float scaled = scaled_value(data, pos);
             out[2 * k] += scaled * left_scaled;
             out[2 * k + 1] += scaled * right_scaled;
         }

@@ -14,8 +14,6 @@
 // instruction counts:
 //   valgrind --tool=callgrind --toggle-collect='*render_ours*' build/bench_versus --only ours
 //   valgrind --tool=callgrind --toggle-collect='*render_openmpt*' build/bench_versus --only openmpt
-// Each module line also gives ours with the voices switched off ("novoice"):
-// the part of our time that no resampler work can remove.
 // --no-ramping also switches libopenmpt's volume ramping off (our mixer has
 // none); by default it keeps its default ramping.
 #include <time.h>
@@ -29,7 +27,6 @@
 #include <vector>
 
 #include "bench/versus/made_modules.h"
-#include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
 
@@ -129,16 +126,12 @@ uint64_t fold(const int16_t* samples, size_t count, uint64_t sum)
 
 // Our side as modrender renders: load, then the playback clock in
 // device-sized buffers.
-__attribute__((noinline)) uint64_t render_ours(const std::vector<uint8_t>& module, int64_t frames,
-                                               bool voices = true)
+__attribute__((noinline)) uint64_t render_ours(const std::vector<uint8_t>& module, int64_t frames)
 {
     std::vector<uint8_t> image = module;  // the loader converts patterns in place
     image.resize(image.size() + 16, 0);   // the bytes after the last sample stay readable
     if (!snd_open_offline(kRate, kBufferFrames)) fail("not enough memory for the mixer");
     if (!pt_load(image.data(), module.size())) fail(std::string("our player: ") + pt_error());
-    // Without voices the sequencer still runs and the graph still renders
-    // every frame: what is left when resampling costs nothing.
-    if (!voices) mix_set_voice_count(0);
     static int16_t buffer[2 * kBufferFrames];
     uint64_t sum = 0;
     for (int64_t done = 0; done < frames; done += kBufferFrames) {
@@ -239,34 +232,28 @@ int main(int argc, char** argv)
     std::printf("%lld frames (%.1f s) per render, %d interleaved pairs, CPU time, libopenmpt %s%s\n",
                 static_cast<long long>(frames), o.seconds, o.pairs, openmpt_get_string("library_version"),
                 o.no_ramping ? ", its volume ramping off" : "");
-    // "no voices": ours with the voices switched off, the floor that the
-    // graph and the sequencer set; its ratio is against the same pair's theirs.
-    std::printf("%-14s %9s %9s %7s %7s %7s %10s %7s\n", "module", "ours ms", "theirs ms", "ratio",
-                "min", "max", "novoice ms", "ratio");
+    std::printf("%-14s %10s %10s %8s %8s %8s\n", "module", "ours ms", "theirs ms", "ratio", "min", "max");
     for (const Module& m : modules) {
-        std::vector<double> ours, theirs, bare, ratios, bare_ratios;
+        std::vector<double> ours, theirs, ratios;
         uint64_t sink = 0;
         for (int pair = 0; pair < o.pairs; ++pair) {
-            double t[3] = {0, 0, 0};  // ours, theirs, ours without voices
-            for (int k = 0; k < 3; ++k) {
-                const int side = (k + pair) % 3;  // each side takes each turn
+            double t_ours = 0, t_theirs = 0;
+            for (int side = 0; side < 2; ++side) {
+                const bool ours_now = (side == 0) == (pair % 2 == 0);
                 const double start = cpu_seconds();
-                if (side == 0) sink += render_ours(m.bytes, frames);
-                else if (side == 1) sink += render_openmpt(m.bytes, frames, o.no_ramping);
-                else render_ours(m.bytes, frames, false);
-                t[side] = cpu_seconds() - start;
+                if (ours_now)
+                    sink += render_ours(m.bytes, frames);
+                else
+                    sink += render_openmpt(m.bytes, frames, o.no_ramping);
+                (ours_now ? t_ours : t_theirs) = cpu_seconds() - start;
             }
-            ours.push_back(t[0]);
-            theirs.push_back(t[1]);
-            bare.push_back(t[2]);
-            ratios.push_back(t[0] / t[1]);
-            bare_ratios.push_back(t[2] / t[1]);
+            ours.push_back(t_ours);
+            theirs.push_back(t_theirs);
+            ratios.push_back(t_ours / t_theirs);
         }
-        std::printf("%-14s %9.1f %9.1f %7.3f %7.3f %7.3f %10.1f %7.3f%s\n", m.name.c_str(),
-                    1e3 * median(ours), 1e3 * median(theirs), median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()),
-                    *std::max_element(ratios.begin(), ratios.end()), 1e3 * median(bare),
-                    median(bare_ratios), sink == 0 ? "  (silent!)" : "");
+        std::printf("%-14s %10.1f %10.1f %8.3f %8.3f %8.3f%s\n", m.name.c_str(), 1e3 * median(ours),
+                    1e3 * median(theirs), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), sink == 0 ? "  (silent!)" : "");
         std::fflush(stdout);
     }
 #endif
