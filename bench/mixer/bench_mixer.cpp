@@ -1,13 +1,15 @@
 // Where the mixer's time goes: whole songs through the playback clock (a
-// synthetic module with 8 busy channels, and data/afro.mod when it is
-// there) and each unit alone over 4,096-frame buffers. Counters: frames/s,
-// and x_realtime = frames per second / 44,100.
+// synthetic module with 8 busy channels, data/afro.mod when it is there, and
+// the three 4-channel modules of bench/versus) and each unit alone over
+// 4,096-frame buffers (the silent graph over 882 frames, one tick).
+// Counters: frames/s, and x_realtime = frames per second / 44,100.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "bench/versus/made_modules.h"
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
 #include "player/audio.h"
@@ -121,6 +123,26 @@ void BM_WholeSongAfro(benchmark::State& state)
 // Argument 1: the fused pass over the standard graph (as it plays); 0: bus by bus.
 BENCHMARK(BM_WholeSongAfro)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The 4-channel modules that bench_versus compares with libopenmpt, 30
+// seconds each. Argument: 0 chip_loops, 1 dense_notes, 2 all_effects.
+void BM_WholeSongMade(benchmark::State& state)
+{
+    const made_modules::MadeModule module = made_modules::all()[size_t(state.range(0))];
+    state.SetLabel(module.name);
+    constexpr int kBuffers = 30 * 44100 / kFrames;
+    std::vector<int16_t> out(2 * kFrames);
+    for (auto _ : state) {
+        std::vector<uint8_t> copy = module.bytes;
+        copy.resize(copy.size() + 16, 0);
+        snd_open_offline(44100, kFrames);
+        pt_load(copy.data(), module.bytes.size());
+        for (int b = 0; b < kBuffers; ++b) snd_render(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_rate_counters(state, double(kBuffers) * kFrames);
+}
+BENCHMARK(BM_WholeSongMade)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // --- Units alone --------------------------------------------------------------
 
 void BM_VoicesEight(benchmark::State& state)
@@ -147,6 +169,33 @@ void BM_VoicesEight(benchmark::State& state)
     set_rate_counters(state, kFrames);
 }
 BENCHMARK(BM_VoicesEight);
+
+// Chip sounds: loops of 16 to 128 bytes, so a loop end comes every few
+// dozen frames and the frames at the loop ends weigh in.
+void BM_VoicesShortLoops(benchmark::State& state)
+{
+    std::vector<int8_t> data(1000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = int8_t((i * 37) % 200 - 100);
+    std::vector<float> buffer(2 * kFrames);
+    MixVoice voices[8];
+    for (int n = 0; n < 8; ++n) {
+        mix_voice_reset(&voices[n]);
+        voices[n].data = data.data();
+        voices[n].length = 600;
+        voices[n].loop_end = 600;
+        voices[n].loop_start = 600 - 16 * (n + 1);
+        voices[n].looped = 1;
+        voices[n].volume = 64;
+        voices[n].step = n / 4;
+        voices[n].step_frac = uint32_t(0x30000000u + 0x18000000u * n);
+    }
+    for (auto _ : state) {
+        for (MixVoice& v : voices) mix_render_voice(&v, buffer.data(), kFrames, 0.5f, 0.5f);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    set_rate_counters(state, kFrames);
+}
+BENCHMARK(BM_VoicesShortLoops);
 
 std::vector<float> noise_buffer()
 {
