@@ -296,6 +296,14 @@ inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, f
 }
 #endif
 
+// Whether the next frame from `pos` advances to a byte index below `limit`
+// (frames_below() would be at least 1), without the division.
+inline bool next_below(uint64_t pos, uint64_t step, uint64_t limit)
+{
+    const uint64_t end = limit << 32;
+    return pos < end && end - pos > step;
+}
+
 }  // namespace
 
 void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, float right)
@@ -328,7 +336,8 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
         float* out = buffer + 2 * i;
         int k = 0;
 #if defined(__SSE2__)
-        k = add_run_sse2(data, &pos, step, out, n, left_scaled, right_scaled);
+        if (n >= 4)
+            k = add_run_sse2(data, &pos, step, out, n, left_scaled, right_scaled);
 #endif
         for (; k < n; ++k) {
             pos += step;
@@ -337,34 +346,38 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
             out[2 * k + 1] += scaled * right_scaled;
         }
         i += n;
-        if (i >= frames)
-            break;
 
-        // One frame at a loop end, at the sample end, or reading past the end.
-        pos += step;
-        uint32_t index = uint32_t(pos >> 32);
-        if (v.looped) {
-            if (index > v.loop_end) {
-                // The overshoot is dropped; the fraction stays.
-                index = v.loop_start + 1;
-                pos = uint64_t(index) << 32 | uint32_t(pos);
+        // Frames at a loop end, at the sample end, or reading past the end,
+        // one at a time until the next frame lies below `safe` again (at a
+        // slow step a loop end takes several frames in a row).
+        while (i < frames) {
+            pos += step;
+            uint32_t index = uint32_t(pos >> 32);
+            if (v.looped) {
+                if (index > v.loop_end) {
+                    // The overshoot is dropped; the fraction stays.
+                    index = v.loop_start + 1;
+                    pos = uint64_t(index) << 32 | uint32_t(pos);
+                }
+            } else if (index >= v.length) {
+                // Ran off the end: the live record stops and stays silent
+                // until the player gives it a new period or position.
+                v.position = 0;
+                v.position_frac = uint32_t(pos);
+                v.step = 0;
+                v.step_frac = 0;
+                v.volume = 0;
+                v.ended = 1;
+                return;
             }
-        } else if (index >= v.length) {
-            // Ran off the end: the live record stops and stays silent until
-            // the player gives it a new period or position.
-            v.position = 0;
-            v.position_frac = uint32_t(pos);
-            v.step = 0;
-            v.step_frac = 0;
-            v.volume = 0;
-            v.ended = 1;
-            return;
+            const float value =
+                interpolate(guarded_byte(v, index), guarded_byte(v, index + 1), uint32_t(pos));
+            buffer[2 * i] += value * left;
+            buffer[2 * i + 1] += value * right;
+            ++i;
+            if (next_below(pos, step, safe))
+                break;
         }
-        const float value =
-            interpolate(guarded_byte(v, index), guarded_byte(v, index + 1), uint32_t(pos));
-        buffer[2 * i] += value * left;
-        buffer[2 * i + 1] += value * right;
-        ++i;
     }
     v.position = uint32_t(pos >> 32);
     v.position_frac = uint32_t(pos);
