@@ -326,6 +326,8 @@ TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle)
         v.looped = int(uniform(0, 1));
         v.loop_end = uniform(0, 3) == 0 ? v.length : uniform(0, v.length);
         v.loop_start = uniform(0, v.loop_end);
+        // Chip loops of a few bytes: a loop end every few frames.
+        if (uniform(0, 3) == 0) v.loop_start = v.loop_end - uniform(0, v.loop_end < 64 ? v.loop_end : 64);
         v.volume = 64;
         v.position = uniform(0, v.length + 20);
         v.position_frac = uint32_t(rng());
