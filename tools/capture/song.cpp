@@ -50,16 +50,16 @@ int16_t device_buffer[2 * kDeviceFrames];
 PlayerView read_player()
 {
     PlayerView v;
-    v.order = pt_order_index.load(std::memory_order_relaxed);
-    v.row = pt_row.load(std::memory_order_relaxed);
+    v.order = pt_order_index;
+    v.row = pt_row;
     for (int i = 0; i < 32; ++i) v.ages[i] = pt_trigger_age[i].load(std::memory_order_relaxed);
     return v;
 }
 
 void write_player(const PlayerView& v)
 {
-    pt_order_index.store(v.order, std::memory_order_relaxed);
-    pt_row.store(v.row, std::memory_order_relaxed);
+    pt_order_index = v.order;
+    pt_row = v.row; pt_publish_position();
     for (int i = 0; i < 32; ++i) pt_trigger_age[i].store(v.ages[i], std::memory_order_relaxed);
 }
 
