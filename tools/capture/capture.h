@@ -17,7 +17,6 @@
 //   encode.cpp     the ffmpeg child process fed through two pipes
 //   png_out.cpp    PNG files
 //   progress.cpp   the progress bar and the timing report
-//   line_width.cpp line widths scaled with the picture size
 //   main.cpp       the frame loop
 #pragma once
 
@@ -128,9 +127,3 @@ void cap_report_times(int64_t frames_out, double wall_seconds, const CapTimes& t
 
 // Wall-clock seconds since an arbitrary origin.
 double cap_now();
-
-// --- line_width.cpp -------------------------------------------------------------
-
-// Every glLineWidth of the drawing code is multiplied by this, so that a
-// picture larger than 640 x 480 keeps the proportions of the production's.
-void cap_set_line_scale(float scale);
