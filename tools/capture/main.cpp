@@ -19,7 +19,6 @@
 #include "demo/demo.h"
 #include "gfx/gfx.h"
 #include "gfx/offscreen_gl.h"
-#include "player/player.h"
 #include "tools/capture/capture.h"
 #include "tools/wav_writer.h"
 
@@ -196,7 +195,7 @@ int main(int argc, char** argv)
             demo_frame_at(state, t);
             if (out) glFinish();  // the rasteriser works on until asked to finish
         } else {
-            state.quit = demo_song_ended(pt_position());
+            state.quit = demo_song_ended(demo_song.position());
         }
         now = cap_now();
         times.drawing += now - mark;
@@ -218,7 +217,7 @@ int main(int argc, char** argv)
             times.writing += cap_now() - mark;
         }
         if (out) ++frames_out;
-        cap_progress_show(k, known_total, first_out, pt_position(), false);
+        cap_progress_show(k, known_total, first_out, demo_song.position(), false);
         if (state.quit) {
             end_frame = k;
             break;
@@ -228,7 +227,7 @@ int main(int argc, char** argv)
     if (end_frame >= 0) stop_before = end_frame + 1;
     check_span_reached(o, picked, first_out, end_frame);
 
-    cap_progress_show(stop_before - 1, known_total, first_out, pt_position(), true);
+    cap_progress_show(stop_before - 1, known_total, first_out, demo_song.position(), true);
 
     if (sinks.wav) {
         if (!wav_close(&wav)) cap_fail("cannot write " + o.wav_path + ": " + std::strerror(errno));
