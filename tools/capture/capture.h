@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-constexpr int CAP_RATE = 44100;            // the production's output rate
-constexpr uint32_t CAP_END_POSITION = 1550;  // the production ends on the first frame at or past it
+#include "demo/production.h"
+
 
 // --- options.cpp ------------------------------------------------------------
 

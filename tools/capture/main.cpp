@@ -121,7 +121,8 @@ void check_span_reached(const CapOptions& o, const std::set<int64_t>& picked, in
     const bool picking = !picked.empty();
     if (end_frame < 0) {
         if (!picking && o.to_seconds < 0.0)
-            cap_fail("the song did not reach position 1550 within an hour; give --to");
+            cap_fail("the song did not reach position " + std::to_string(DEMO_END_POSITION) +
+                     " within an hour; give --to");
         return;
     }
     const std::string last = " is past the end of the production (its last frame is at " +
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     if (sinks.wav) {
         wav_part = o.wav_path + ".part";
         std::atexit(remove_unfinished_wav);
-        if (!wav_open(&wav, wav_part.c_str(), CAP_RATE, 2))
+        if (!wav_open(&wav, wav_part.c_str(), DEMO_OUTPUT_RATE, 2))
             cap_fail("cannot create " + wav_part + ": " + std::strerror(errno));
     }
     if (sinks.video) cap_video_open(o.video_path, o.width, o.height, o.fps);
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
     for (int64_t k = 0; k < stop_before; ++k) {
         if (interrupted) cap_fail("interrupted");
         double mark = cap_now();
-        cap_song_view_at(k * CAP_RATE / o.fps);
+        cap_song_view_at(k * DEMO_OUTPUT_RATE / o.fps);
         double now = cap_now();
         times.audio += now - mark;
         mark = now;

@@ -26,9 +26,7 @@ namespace {
 
 // As the production's: the player converts the patterns in place and keeps
 // pointers into it, and the mixer plays the samples straight from it.
-uint8_t cap_module_buffer[4000000];
-
-constexpr int kDeviceFrames = 4096;  // the production's device buffer
+uint8_t cap_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
 // What a frame reads of the song, as one tick left it.
 struct TickView {
@@ -44,7 +42,7 @@ bool view_shown = false;
 int64_t rendered = 0;             // audio frames rendered
 int64_t pending_first = 0;        // first audio frame not yet handed on
 std::vector<int16_t> pending;     // frames [pending_first, rendered), interleaved
-int16_t device_buffer[2 * kDeviceFrames];
+int16_t device_buffer[2 * DEMO_DEVICE_FRAMES];
 
 // Before the first view the frames read the player as it stands.
 uint32_t shown_position()
@@ -68,16 +66,16 @@ void on_tick(void*, int frame)
 
 void render_device_buffer()
 {
-    snd_render_observed(device_buffer, kDeviceFrames, on_tick, nullptr);
-    pending.insert(pending.end(), device_buffer, device_buffer + 2 * kDeviceFrames);
-    rendered += kDeviceFrames;
+    snd_render_observed(device_buffer, DEMO_DEVICE_FRAMES, on_tick, nullptr);
+    pending.insert(pending.end(), device_buffer, device_buffer + 2 * DEMO_DEVICE_FRAMES);
+    rendered += DEMO_DEVICE_FRAMES;
 }
 
 }  // namespace
 
 void cap_song_open()
 {
-    if (!snd_open_offline(CAP_RATE, kDeviceFrames))
+    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         cap_fail("not enough memory for the mixer");
 
     std::FILE* file = std::fopen("data/afro.mod", "rb");
