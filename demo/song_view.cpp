@@ -15,4 +15,5 @@ int32_t player_trigger_age(int sample) {
 
 DemoSongView demo_song_from_player() { return DemoSongView{pt_position, player_trigger_age}; }
 
-DemoSongView demo_song = demo_song_from_player();
+// Constant-initialised, so it is bound before any code runs.
+DemoSongView demo_song = {pt_position, player_trigger_age};
