@@ -6,10 +6,27 @@
 // the SDL frame loop (demo_main) calls demo_frame with SDL's millisecond
 // clock, and the video-export tool calls the same function with a clock of
 // its own on a headless GL context. They read the song position and the
-// trigger ages from the player, which the audio thread (or the tool) advances.
+// trigger ages through demo_song, which the production leaves bound to the
+// player (advanced by the audio thread) and the video export binds to the
+// ticks it has recorded.
 #pragma once
 
 #include <cstdint>
+
+// --- the song as the frames read it -------------------------------------------
+
+// All that the frame body, the timeline, the scenes and the pulses read of
+// the song. Bound before the first frame, not changed while frames are drawn.
+struct DemoSongView {
+    uint32_t (*position)();              // the song position, as pt_position gives it
+    int32_t (*trigger_age)(int sample);  // sample 0..31, as pt_trigger_age holds it
+};
+
+// The player's own reading: pt_position and pt_trigger_age.
+DemoSongView demo_song_from_player();
+
+// What the frames read; demo_song_from_player() unless a tool binds another.
+extern DemoSongView demo_song;
 
 // The per-run state the scenes share; one instance for the whole run.
 struct DemoState {
@@ -57,7 +74,7 @@ int demo_wait_first_row(uint32_t (*position)(), uint32_t (*clock_ms)(), uint32_t
 // --- the timeline -----------------------------------------------------------
 
 // Draws whatever scenes the current song position selects. Each scene window
-// is tested with a fresh read of pt_position, in ascending order.
+// is tested with a fresh read of the position, in ascending order.
 void demo_timeline(DemoState& state);
 
 // The seven scenes, each drawing one frame of itself. Called by demo_timeline.

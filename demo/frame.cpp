@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "demo/demo.h"
-#include "player/player.h"
+#include "demo/production.h"
 
 void demo_state_init(DemoState& state) {
     state.time_origin = 0;
@@ -41,10 +41,10 @@ void demo_frame_at(DemoState& state, float demo_time) {
     demo_end_of_frame(state);
 }
 
-int demo_song_ended(uint32_t position) { return position >= 1550 ? 1 : 0; }
+int demo_song_ended(uint32_t position) { return position >= DEMO_END_POSITION ? 1 : 0; }
 
 void demo_end_of_frame(DemoState& state) {
-    if (demo_song_ended(pt_position())) state.quit = 1;
+    if (demo_song_ended(demo_song.position())) state.quit = 1;
     demo_pulse(18, state.demo_time);
     demo_pulse(19, state.demo_time);
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "demo/demo.h"
-#include "player/player.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ double demo_pulse(int sample, float t) {
     else return 0.0;
 
     DemoPulse& pulse = pulses[k];
-    const int32_t age = pt_trigger_age[sample].load(std::memory_order_relaxed);
+    const int32_t age = demo_song.trigger_age(sample);
     if (age < trigger_window_ticks && !pulse.armed) {
         pulse.armed = 1;
         pulse.start = t;

@@ -10,7 +10,6 @@
 
 #include "demo/demo.h"
 #include "gfx/gfx.h"
-#include "player/player.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ double turn_with_rows(uint32_t position, float t) {
 void demo_scene_phrases(DemoState& state) {
     const float t = state.demo_time;
     const float d = t - state.scene_mark_b;
-    const uint32_t p = pt_position();
+    const uint32_t p = demo_song.position();
     const bool order_8 = p / 100 == 8;
 
     gfx_wavy_picture(t, 2, 0.0f);
@@ -79,7 +78,7 @@ void demo_scene_greetings(DemoState& state) {
 
     glTranslatef(0.0f, 0.0f, float(demo_pulse(19, t) * (1.0 / 15.0)));  // base
     gfx_wavy_picture(t, 11, 0.0f);
-    const int i = demo_greeting_index(pt_position());
+    const int i = demo_greeting_index(demo_song.position());
 
     glPushMatrix();
     glTranslatef(0.7f, -0.5f, 0.0f);
@@ -117,7 +116,7 @@ int demo_closing_wipe(DemoState& state, double pulse_18) {
 void demo_scene_finale(DemoState& state) {
     const float t = state.demo_time;
     const float d = t - state.scene_mark_a;
-    const uint32_t p = pt_position();
+    const uint32_t p = demo_song.position();
 
     gfx_wavy_picture(t, 4, 0.0f);
 

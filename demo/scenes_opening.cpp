@@ -13,13 +13,12 @@
 
 #include "demo/demo.h"
 #include "gfx/gfx.h"
-#include "player/player.h"
 
 // Scene 1: the makers' line and "presente" swing in from opposite sides and
 // settle; from position 61 both fly towards the viewer.
 void demo_scene_crew(DemoState& state) {
     const float t = state.demo_time;
-    const uint32_t p = pt_position();
+    const uint32_t p = demo_song.position();
     const double swing = 6.0 * std::cos(2.0 * t) / (double(t) * t + 1.0);
 
     glPushMatrix();
@@ -125,9 +124,9 @@ void demo_kick(DemoState& state, int32_t trigger_age_18, float t) {
 // sample 18, a pulsing swarm in one corner and its name in another.
 void demo_scene_animals(DemoState& state) {
     const float t = state.demo_time;
-    const DemoAnimalWindow& window = demo_animal_window(pt_position());
+    const DemoAnimalWindow& window = demo_animal_window(demo_song.position());
 
-    demo_kick(state, pt_trigger_age[18].load(std::memory_order_relaxed), t);
+    demo_kick(state, demo_song.trigger_age(18), t);
 
     glPushMatrix();
     glTranslatef(0.0f, -0.15f, 0.0f);

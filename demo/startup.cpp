@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "gfx/gfx.h"
 #include "player/audio.h"
 #include "player/player.h"
@@ -17,7 +18,7 @@ namespace {
 // The player converts the patterns in place and keeps pointers into this
 // buffer, and the mixer plays the samples straight from it: it lives as long
 // as the process.
-uint8_t demo_module_buffer[4000000];
+uint8_t demo_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
 // Long enough for any audio device to deliver its first buffer.
 constexpr uint32_t first_row_limit_ms = 5000;
@@ -33,7 +34,7 @@ uint32_t demo_clock_ms() { return SDL_GetTicks(); }
 }  // namespace
 
 int demo_startup() {
-    if (!snd_open(44100, 4096)) return demo_fail("VYL failure\n");
+    if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return demo_fail("VYL failure\n");
 
     FILE* file = std::fopen("data/afro.mod", "rb");
     if (file == nullptr) return demo_fail("Mod not found\n");

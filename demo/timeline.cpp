@@ -4,7 +4,6 @@
 // changes may see two neighbouring scenes; the windows never overlap, so it
 // never sees the same scene twice.
 #include "demo/demo.h"
-#include "player/player.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ static_assert(scene_count == 7, "seven scenes");
 
 void demo_timeline(DemoState& state) {
     for (const SceneWindow& window : scene_windows) {
-        const uint32_t p = pt_position();
+        const uint32_t p = demo_song.position();
         if (p >= window.first && p <= window.last) window.draw(state);
     }
 }

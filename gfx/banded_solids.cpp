@@ -51,7 +51,7 @@ void gfx_nested_rings(float t) {
     for (int pass = 0; pass < 5; ++pass) {
         if (pass >= 3) {
             glDisable(GL_DEPTH_TEST);
-            glLineWidth(2);
+            gfx_line_width(2);
             glColor3f(0, 0, 0);
         }
         double R = 0;
@@ -96,7 +96,7 @@ void gfx_spiral_band(float t) {
     for (int pass = 0; pass < 5; ++pass) {
         if (pass >= 3) {
             glDisable(GL_DEPTH_TEST);
-            glLineWidth(2);
+            gfx_line_width(2);
         }
         begin_pass_strip(pass);
         for (double u = 0; u < 120; u += 0.7) {
@@ -130,7 +130,7 @@ void gfx_pinwheel(float t, int blades, float width) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslatef(0, 0, -2);
-    glLineWidth(2);
+    gfx_line_width(2);
     glRotatef(float(20 * std::sin(td)), 0, 1, 0);
     glShadeModel(GL_SMOOTH);
 

@@ -58,6 +58,16 @@ void gfx_draw_text(const char* text, float t);
 // nothing and touches no state).
 void gfx_draw_glyph(char c);
 
+// --- line widths ------------------------------------------------------------
+// The drawing code gives every line width in pixels of the production's
+// 640 x 480 window and sets it through gfx_line_width, which hands
+// width x scale to glLineWidth. The scale is 1 unless the caller draws a
+// larger picture (the video export sets height / 480). The line widths that
+// the drawing functions below say they leave are these unscaled widths.
+void gfx_set_line_scale(float scale);
+float gfx_line_scale();
+void gfx_line_width(float width);
+
 // --- scene effects ----------------------------------------------------------
 // Picture (0..11) as a waving 4.5 x 3.5 sheet at z = -1 that covers the view,
 // upright; a phase in seconds, b the swirl amplitude (0 in the production).

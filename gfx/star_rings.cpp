@@ -64,7 +64,7 @@ void gfx_star_rings(float t, int rings, int swing) {
     for (int pass = 0; pass < 5; ++pass) {
         if (pass >= 3) {
             glDisable(GL_DEPTH_TEST);
-            glLineWidth(2);
+            gfx_line_width(2);
             glColor3f(0, 0, 0);
         }
         // Base radii 0.7, 5.05, 11.575, 21.3625, ...

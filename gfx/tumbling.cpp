@@ -64,7 +64,7 @@ void gfx_triangle_swarm(float t, float k) {
     glEnable(GL_DEPTH_TEST);
     glTranslatef(0, 0, -2);
     tumble(t);
-    glLineWidth(3);
+    gfx_line_width(3);
 
     // The offset applies to filled polygons only, so the outlines drawn in
     // between are untouched by it: switching it once around the whole swarm
@@ -96,7 +96,7 @@ void gfx_triangle_swarm(float t, float k) {
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    glLineWidth(1);
+    gfx_line_width(1);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glPopMatrix();
@@ -104,7 +104,7 @@ void gfx_triangle_swarm(float t, float k) {
 }
 
 void gfx_ball_bands(float t) {
-    glLineWidth(2);
+    gfx_line_width(2);
     // The upper and lower edge radii breathe one radian apart, so the bands
     // are separate lamp shades with steps between them.
     const double A = std::sin(double(t));
@@ -133,7 +133,7 @@ void gfx_ball_bands(float t) {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    glLineWidth(1);
+    gfx_line_width(1);
     glColor3f(1, 1, 1);
 }
 

@@ -96,8 +96,8 @@ void sample_offset(const Cell& cell) { SoundDriver.set_position(cell.param * 256
 
 void position_jump(const Cell& cell) {
     // The next row start moves to order p (or to the restart order past the song).
-    pt_row.store(63, std::memory_order_relaxed);
-    pt_order_index.store(cell.param - 1, std::memory_order_relaxed);
+    pt_row = 63;
+    pt_order_index = cell.param - 1;
 }
 
 void set_volume(PtChannel& ch, const Cell& cell) {
@@ -107,7 +107,7 @@ void set_volume(PtChannel& ch, const Cell& cell) {
 }
 
 void pattern_break(const Cell& cell) {
-    pt_row.store(63, std::memory_order_relaxed);
+    pt_row = 63;
     const int row = 10 * high_nibble(cell) + low_nibble(cell);
     // Rows beyond the pattern do not exist: such a break starts the next pattern at its top.
     pt_break_row = row <= 63 ? row : 0;
@@ -132,14 +132,13 @@ void select_tremolo_wave(PtChannel& ch, int y) {
 }
 
 void pattern_loop(PtChannel& ch, int y) {
-    const int32_t row = pt_row.load(std::memory_order_relaxed);
     if (y == 0) {
-        ch.loop_row = row;
+        ch.loop_row = pt_row;
     } else if (ch.loop_count == 0) {
         ch.loop_count = y;
-        pt_row.store(ch.loop_row - 1, std::memory_order_relaxed);
+        pt_row = ch.loop_row - 1;
     } else if (--ch.loop_count > 0) {
-        pt_row.store(ch.loop_row - 1, std::memory_order_relaxed);
+        pt_row = ch.loop_row - 1;
     }
 }
 

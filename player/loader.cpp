@@ -192,8 +192,9 @@ const char* pt_error() { return error_text; }
 
 int pt_load(uint8_t* buffer, size_t length) {
     // The position reads 0 while loading and after a failed load.
-    pt_order_index.store(0, std::memory_order_relaxed);
-    pt_row.store(0, std::memory_order_relaxed);
+    pt_order_index = 0;
+    pt_row = 0;
+    pt_publish_position();
     pt_set_song_loaded(0);
     if (!pt_takemod(buffer, length)) {
         // Nothing to play: the tick length must not be derived from tempo 0.

@@ -3,7 +3,8 @@
 // Threads: pt_load runs on the main thread before playback starts. pt_tick and
 // pt_update_trigger_ages run on the audio thread (or the timer thread, never
 // both). The main thread reads pt_position and pt_trigger_age while they run;
-// those values are relaxed atomics, so the reads are race-free without locks.
+// each is one relaxed atomic word, so the reads are race-free without locks
+// and never mix two states.
 #pragma once
 
 #include <atomic>
@@ -66,7 +67,10 @@ void pt_update_trigger_ages();
 // (nothing loaded) it leaves the tick length unchanged.
 void pt_update_tick_length();
 
-// Song position: row + 100 * order index, 32-bit wrap-around. Any thread.
+// Song position: row + 100 * order index, 32-bit wrap-around, as the last
+// tick left it (a jump of B, D or E6x shows for the rest of its row). Any
+// thread; published whole once per tick, so a reader only ever sees a
+// position the song had between two ticks.
 uint32_t pt_position();
 
 // 1 when the last pt_tick started a new row (also one at the same position,

@@ -43,10 +43,17 @@ void pt_set_song_loaded(int loaded);
 
 // --- Sequencer state (audio thread) ------------------------------------------
 
-// Song position parts. Written by the audio thread (and pt_load before
-// playback), read by any thread through pt_position: relaxed atomics.
-extern std::atomic<int32_t> pt_order_index;
-extern std::atomic<int32_t> pt_row;
+// Song position parts, owned by the audio thread (and pt_load before
+// playback). Other threads never read them: they read the position that
+// pt_publish_position made of them, through pt_position.
+extern int32_t pt_order_index;
+extern int32_t pt_row;
+
+// Makes row + 100 x order index what pt_position returns, as one word, so
+// that a reader sees either the position before or the one after, never a
+// row of one with the order of the other. pt_tick calls it once at its end,
+// pt_load and pt_reset_song when they set the position parts.
+void pt_publish_position();
 
 extern int32_t pt_tick_counter;          // tick within the row, 0 = first tick
 extern int32_t pt_break_row;             // row at which the next order starts, 0..63

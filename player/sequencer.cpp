@@ -19,8 +19,11 @@
 
 #include "player/player_state.h"
 
-std::atomic<int32_t> pt_order_index{0};  // written: audio thread, pt_load; read: any thread
-std::atomic<int32_t> pt_row{0};          // written: audio thread, pt_load; read: any thread
+int32_t pt_order_index = 0;  // audio thread (pt_load before playback)
+int32_t pt_row = 0;
+
+// Written: audio thread at the end of each tick, pt_load; read: any thread (pt_position).
+static std::atomic<uint32_t> published_position{0};
 
 int32_t pt_speed = 0;
 int32_t pt_tempo = 0;
@@ -81,9 +84,13 @@ bool count_down_pattern_delays() {
     return delayed;
 }
 
+uint32_t current_position() {
+    return static_cast<uint32_t>(pt_row) + 100u * static_cast<uint32_t>(pt_order_index);
+}
+
 void start_row() {
-    int32_t row = pt_row.load(std::memory_order_relaxed) + 1;
-    int32_t order = pt_order_index.load(std::memory_order_relaxed);
+    int32_t row = pt_row + 1;
+    int32_t order = pt_order_index;
     if (static_cast<uint32_t>(row) >= 64) {
         order++;
         row = pt_break_row;
@@ -94,9 +101,8 @@ void start_row() {
     // followed by E6y on a later channel can never index past the table.
     if (static_cast<uint32_t>(order) >= static_cast<uint32_t>(pt_song_length))
         order = pt_restart_order;
-    // Row first: a reader may pair the new row with the old order, never worse.
-    pt_row.store(row, std::memory_order_relaxed);
-    pt_order_index.store(order, std::memory_order_relaxed);
+    pt_row = row;
+    pt_order_index = order;
     pt_current_pattern = pt_order_table[order];
     pt_current_row = pt_patterns[pt_current_pattern] + row * pt_channels;
 }
@@ -138,8 +144,9 @@ void pt_reset_song() {
         ch.glissando = glissando;
     }
     // The first tick completes this row and so starts order 0 at row 0.
-    pt_order_index.store(-1, std::memory_order_relaxed);
-    pt_row.store(63, std::memory_order_relaxed);
+    pt_order_index = -1;
+    pt_row = 63;
+    pt_publish_position();
     pt_break_row = 0;
     pt_speed = 6;
     pt_tempo = 125;
@@ -151,9 +158,9 @@ void pt_reset_song() {
     pt_fill_waveforms();
 }
 
-void pt_tick() {
-    row_started_by_last_tick = 0;
-    if (!pt_song_loaded()) return;
+namespace {
+
+void run_tick() {
     if (pt_speed != 0) {
         pt_tick_counter++;
         if (static_cast<uint32_t>(pt_tick_counter) >= static_cast<uint32_t>(pt_speed)) {
@@ -161,7 +168,7 @@ void pt_tick() {
             if (count_down_pattern_delays()) return;
             start_row();
             row_started_by_last_tick = 1;
-            started_row_position = pt_position();
+            started_row_position = current_position();
         }
     }
     if (pt_current_row == nullptr) return;
@@ -176,6 +183,17 @@ void pt_tick() {
             pt_effect_other_tick(i, cell);
         }
     }
+}
+
+}  // namespace
+
+void pt_tick() {
+    row_started_by_last_tick = 0;
+    if (!pt_song_loaded()) return;
+    run_tick();
+    // Once, after the effects: a jump (B, D, E6x) is shown together with its
+    // row start, as the position the rest of the row has.
+    pt_publish_position();
 }
 
 void pt_update_trigger_ages() {
@@ -213,8 +231,10 @@ uint32_t pt_started_row_position() {
     return started_row_position;
 }
 
+void pt_publish_position() {
+    published_position.store(current_position(), std::memory_order_relaxed);
+}
+
 uint32_t pt_position() {
-    const uint32_t row = static_cast<uint32_t>(pt_row.load(std::memory_order_relaxed));
-    const uint32_t order = static_cast<uint32_t>(pt_order_index.load(std::memory_order_relaxed));
-    return row + 100u * order;
+    return published_position.load(std::memory_order_relaxed);
 }

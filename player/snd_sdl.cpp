@@ -64,11 +64,16 @@ int snd_sdl_install(int rate, int frames) {
 
 int snd_open(int rate, int frames) {
     snd_output_mode = SND_AUDIO_DEVICE;
+    const SoundDriverTable before = SoundDriver;
+    const char* const name_before = snd_driver_name;
     if (!snd_sdl_install(rate, frames)) return 0;
     SoundDriver.init(rate, frames);
     if (!mixer_ready) {
-        // Without its buffers the mixer must never render: give the device up.
+        // Without its buffers the mixer must never render: give the device up,
+        // and with it the operations that would reach the unbuilt mixer.
         SDL_CloseAudio();
+        SoundDriver = before;
+        snd_driver_name = name_before;
         snd_driver_error = "SDL audio error";
         return 0;
     }

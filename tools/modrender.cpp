@@ -20,19 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "demo/production.h"
 #include "player/audio.h"
 #include "player/player.h"
 #include "tools/wav_writer.h"
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kBufferFrames = 4096;
-
 struct Options {
     const char* wav_path = nullptr;
     double seconds = 600.0;
-    uint32_t until_position = 1550;
+    uint32_t until_position = DEMO_END_POSITION;
     bool timeline = false;
     const char* module_path = nullptr;
 };
@@ -115,7 +113,7 @@ std::vector<uint8_t> read_module(const char* path)
 // stop, and whether to print row starts.
 struct RenderState {
     uint64_t buffer_start = 0;  // frame index of the buffer's first frame
-    uint32_t until_position = 1550;
+    uint32_t until_position = DEMO_END_POSITION;
     bool reached = false;
     bool timeline = false;
 };
@@ -138,7 +136,7 @@ void show_progress(uint64_t done, uint64_t limit, uint32_t position, uint32_t un
 {
     const int percent = limit > 0 ? int(done * 100 / limit) : 100;
     std::fprintf(stderr, "\rmodrender: %7.1f s (%3d%% of %g s), position %5d of %u%s",
-                 double(done) / kRate, percent, double(limit) / kRate, int32_t(position), until,
+                 double(done) / DEMO_OUTPUT_RATE, percent, double(limit) / DEMO_OUTPUT_RATE, int32_t(position), until,
                  final ? "\n" : "");
 }
 
@@ -149,31 +147,31 @@ int main(int argc, char** argv)
     const Options o = parse_options(argc, argv);
     std::vector<uint8_t> module = read_module(o.module_path);
 
-    if (!snd_open_offline(kRate, kBufferFrames))
+    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         fail("not enough memory for the mixer");
     if (module.empty() || !pt_load(module.data(), module.size()))
         fail(std::string(o.module_path) + ": " + (module.empty() ? "empty file" : pt_error()));
 
     WavWriter wav;
-    if (o.wav_path != nullptr && !wav_open(&wav, o.wav_path, kRate, 2))
+    if (o.wav_path != nullptr && !wav_open(&wav, o.wav_path, DEMO_OUTPUT_RATE, 2))
         fail(std::string("cannot create ") + o.wav_path + ": " + std::strerror(errno));
 
-    const uint64_t limit = uint64_t(std::llround(o.seconds * kRate));
+    const uint64_t limit = uint64_t(std::llround(o.seconds * DEMO_OUTPUT_RATE));
     const bool progress = isatty(STDERR_FILENO);
     RenderState state;
     state.until_position = o.until_position;
     state.timeline = o.timeline;
-    std::vector<int16_t> buffer(2 * kBufferFrames);
+    std::vector<int16_t> buffer(2 * DEMO_DEVICE_FRAMES);
     uint64_t last_shown = 0;
 
     while (!state.reached && state.buffer_start < limit) {
-        const int frames = int(limit - state.buffer_start < kBufferFrames ? limit - state.buffer_start
-                                                                          : kBufferFrames);
+        const int frames = int(limit - state.buffer_start < DEMO_DEVICE_FRAMES ? limit - state.buffer_start
+                                                                          : DEMO_DEVICE_FRAMES);
         snd_render_observed(buffer.data(), frames, on_tick, &state);
         if (o.wav_path != nullptr && !wav_write(&wav, buffer.data(), frames))
             fail(std::string("cannot write ") + o.wav_path);
         state.buffer_start += uint64_t(frames);
-        if (progress && state.buffer_start - last_shown >= kRate) {
+        if (progress && state.buffer_start - last_shown >= DEMO_OUTPUT_RATE) {
             show_progress(state.buffer_start, limit, pt_position(), o.until_position, false);
             last_shown = state.buffer_start;
         }

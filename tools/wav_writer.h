@@ -9,7 +9,7 @@ struct WavWriter {
     std::FILE* file = nullptr;
     uint32_t data_bytes = 0;
     int channels = 2;
-    int rate = 44100;
+    int rate = 0;  // Hz, set by wav_open
 };
 
 // Creates `path`. 1, or 0 (errno set) when it cannot be created.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "gfx/gfx.h"
 #include "player/audio.h"
 #include "player/player.h"
@@ -30,7 +31,7 @@ void open_window_once() {
     if (chdir(ZK_SOURCE_DIR) != 0) { setup_error = "cannot enter the source tree"; return; }
     FILE* f = std::fopen("data/afro.mod", "rb");
     if (!f) { setup_error = "no data/afro.mod"; return; }
-    module_file.resize(4000000);
+    module_file.resize(DEMO_MODULE_BUFFER_BYTES);
     module_file.resize(std::fread(module_file.data(), 1, module_file.size(), f));
     std::fclose(f);
     SDL_Init(SDL_INIT_VIDEO);
@@ -41,7 +42,7 @@ void open_window_once() {
         setup_error = "no display (run under xvfb-run)";
         return;
     }
-    if (!snd_open_offline(44100, 4096) || !gfx_load_pictures() || !gfx_load_font()) {
+    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES) || !gfx_load_pictures() || !gfx_load_font()) {
         setup_error = "start-up failed";
         return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/versus/made_modules.h"
+#include "demo/production.h"
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
 #include "player/audio.h"
@@ -18,13 +19,13 @@
 
 namespace {
 
-constexpr int kFrames = 4096;
+constexpr int kFrames = DEMO_DEVICE_FRAMES;
 
 void set_rate_counters(benchmark::State& state, double frames_per_iteration)
 {
     state.counters["frames/s"] =
         benchmark::Counter(frames_per_iteration, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["x_realtime"] = benchmark::Counter(frames_per_iteration / 44100.0,
+    state.counters["x_realtime"] = benchmark::Counter(frames_per_iteration / double(DEMO_OUTPUT_RATE),
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -77,13 +78,13 @@ std::vector<uint8_t> read_file(const char* path)
 // sized buffers, as modrender does.
 double render_song(std::vector<uint8_t>& image, std::vector<int16_t>& out)
 {
-    snd_open_offline(44100, kFrames);
+    snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
     pt_load(image.data(), image.size());
     double frames = 0;
     for (;;) {
         snd_render(out.data(), kFrames);
         frames += kFrames;
-        if (pt_position() >= 1550 && pt_position() < 0x80000000u) break;
+        if (pt_position() >= DEMO_END_POSITION && pt_position() < 0x80000000u) break;
     }
     return frames;
 }
@@ -257,7 +258,7 @@ BENCHMARK(BM_ToInt16);
 // Argument 1: the fused pass over the standard graph; 0: bus by bus.
 void BM_GraphSilent(benchmark::State& state)
 {
-    mix_init(44100, kFrames);
+    mix_init(DEMO_OUTPUT_RATE, kFrames);
     mix_fused_graph = int(state.range(0));
     mix_set_voice_count(0);
     std::vector<int16_t> out(2 * kFrames);

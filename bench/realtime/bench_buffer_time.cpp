@@ -16,16 +16,17 @@
 #include <iterator>
 #include <vector>
 
+#include "demo/production.h"
 #include "player/audio.h"
 #include "player/player.h"
 #include "tests/fuzz/module_builder.h"
 
 namespace {
 
-constexpr int kFrames = 4096;
-constexpr double kDeadlineMs = 1000.0 * kFrames / 44100.0;
-constexpr int kMaxBuffers = 2 * 60 * 44100 / kFrames;  // a song that never reaches 1550
-constexpr size_t kModuleBuffer = 4000000;                // the production's buffer
+constexpr int kFrames = DEMO_DEVICE_FRAMES;
+constexpr double kDeadlineMs = 1000.0 * kFrames / DEMO_OUTPUT_RATE;
+constexpr int kMaxBuffers = 2 * 60 * DEMO_OUTPUT_RATE / kFrames;  // a song that never ends
+constexpr size_t kModuleBuffer = DEMO_MODULE_BUFFER_BYTES;
 
 double thread_cpu_ms() {
     timespec t;
@@ -67,7 +68,7 @@ void BM_SongBufferRenderTime(benchmark::State& state) {
         // The loader converts in place: every run starts from the file's bytes.
         std::fill(buffer.begin(), buffer.end(), 0);
         std::copy(pristine.begin(), pristine.begin() + std::min(pristine.size(), kModuleBuffer), buffer.begin());
-        snd_open_offline(44100, kFrames);
+        snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
         if (!pt_load(buffer.data(), buffer.size())) {
             state.SkipWithError(pt_error());
             return;
@@ -83,7 +84,7 @@ void BM_SongBufferRenderTime(benchmark::State& state) {
             cpu_ms.push_back(thread_cpu_ms() - c0);
             times_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             benchmark::DoNotOptimize(out);
-            if (int32_t(pt_position()) >= 1550) break;
+            if (int32_t(pt_position()) >= int32_t(DEMO_END_POSITION)) break;
         }
     }
     const Summary wall = summarise(times_ms), cpu = summarise(cpu_ms);

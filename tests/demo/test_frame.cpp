@@ -1,7 +1,9 @@
-// The frame's clock and the wait for the song's first row.
+// The frame's clock, the song as the frames read it, and the wait for the
+// song's first row.
 #include <gtest/gtest.h>
 
 #include "demo/demo.h"
+#include "player/player.h"
 
 namespace {
 
@@ -70,6 +72,48 @@ TEST(FirstRow, PositionsUpTo1500CountAsStarted) {
     }
     static uint32_t fixed_late = 1501;
     EXPECT_EQ(demo_wait_first_row([] { return fixed_late; }, fake_clock, 10), 0);
+}
+
+// A song reading of the test's own, as a tool binds one.
+uint32_t bound_position = 0;
+int32_t bound_ages[32] = {};
+uint32_t read_bound_position() { return bound_position; }
+int32_t read_bound_age(int sample) { return bound_ages[sample]; }
+
+struct BoundSong {
+    BoundSong() { demo_song = DemoSongView{read_bound_position, read_bound_age}; }
+    ~BoundSong() { demo_song = demo_song_from_player(); }
+};
+
+TEST(SongView, ThePlayerIsReadUnlessAToolBindsAnother) {
+    EXPECT_EQ(demo_song.position, &pt_position);
+    const int32_t saved = pt_trigger_age[19].load();
+    pt_trigger_age[19].store(4);
+    EXPECT_EQ(demo_song.trigger_age(19), 4);
+    pt_trigger_age[19].store(saved);
+}
+
+// The end of the production and the pulses follow the bound reading, not
+// the player (which a tool may run far ahead of the frames).
+TEST(SongView, TheEndOfFrameReadsTheBoundSong) {
+    BoundSong bound;
+    for (int32_t& age : bound_ages) age = 999999;
+    pt_trigger_age[18].store(999999);
+    demo_pulse_reset();
+    const struct { uint32_t position; int quit; } cases[] = {
+        {0, 0}, {1549, 0}, {1550, 1}, {1600, 1}, {uint32_t(-37), 1},
+    };
+    for (const auto& c : cases) {
+        bound_position = c.position;
+        DemoState state;
+        demo_state_init(state);
+        demo_end_of_frame(state);
+        EXPECT_EQ(state.quit, c.quit) << c.position;
+    }
+    bound_ages[18] = 0;  // a trigger only the bound song shows
+    demo_pulse(18, 10.0f);
+    EXPECT_GT(demo_pulse(18, 10.1f), 0.0) << "the pulse began at 10 s";
+    demo_pulse_reset();
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ void check_sequencer() {
         fail("current pattern outside the pattern table");
     if (pt_current_row < start || pt_current_row >= start + 64 * pt_channels)
         fail("current row outside its pattern");
-    int32_t row = pt_row.load(std::memory_order_relaxed);
-    int32_t order = pt_order_index.load(std::memory_order_relaxed);
+    int32_t row = pt_row;
+    int32_t order = pt_order_index;
     // A loop row shows as row - 1 and a jump as order p - 1 until the next row.
     if (row < -1 || row > 63) fail("row outside -1..63");
     if (order < -1 || order > 254) fail("order index outside -1..254");

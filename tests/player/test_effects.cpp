@@ -237,10 +237,10 @@ TEST(Effects, JumpsAndBreaksChooseTheNextRow) {
         mod.cell(0, 5, 1, 0, 0, c.effect, c.param);
         ASSERT_TRUE(load_module(mod));
         for (int i = 0; i < 1 + 5 * 6; i++) pt_tick();
-        EXPECT_EQ(pt_row.load(), 63) << c.what << ": shown for the rest of the row";
+        EXPECT_EQ(pt_row, 63) << c.what << ": shown for the rest of the row";
         for (int i = 0; i < 6; i++) pt_tick();
-        EXPECT_EQ(pt_order_index.load(), c.order) << c.what;
-        EXPECT_EQ(pt_row.load(), c.row) << c.what;
+        EXPECT_EQ(pt_order_index, c.order) << c.what;
+        EXPECT_EQ(pt_row, c.row) << c.what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
 #include "tests/mixer/mod_builder.h"
@@ -42,8 +43,10 @@ bool wait_for_position(uint32_t at_least, int limit_ms) {
     return false;
 }
 
-// Kept first: later tests load a song into this process.
+// A failed load leaves no song, whatever was loaded before in this process.
 TEST(Playback, RefusesToStartWithoutALoadedSong) {
+    uint8_t too_short[100] = {};
+    ASSERT_EQ(pt_load(too_short, sizeof too_short), 0);
     ASSERT_EQ(pt_song_loaded(), 0);
     EXPECT_EQ(pt_start(1), 0);
 }
@@ -51,11 +54,41 @@ TEST(Playback, RefusesToStartWithoutALoadedSong) {
 TEST(AudioDevice, MissingDeviceLeavesTheTableEmpty) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     SDL_Init(SDL_INIT_AUDIO);
+    SoundDriver = {};  // as at program start; earlier tests may have filled it
     EXPECT_EQ(snd_open(44100, 4096), 0);
     EXPECT_STREQ(snd_driver_error, "SDL audio error");
     EXPECT_EQ(SoundDriver.init, nullptr);
     EXPECT_EQ(SoundDriver.set_volume, nullptr);
     pt_stop();  // nothing to close; must not call the empty table
+    SDL_Quit();
+}
+
+// The device opens but the mixer cannot be built: nothing may then reach
+// the unbuilt mixer, and whatever the table held before stays.
+TEST(AudioDevice, MixerFailureLeavesTheTableAsItWas) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    for (bool filled_before : {false, true}) {
+        SoundDriver = {};
+        if (filled_before) {
+            SoundDriver.init = [](int, int) {};
+            SoundDriver.stop = [] {};
+            SoundDriver.select_voice = [](int) {};
+            SoundDriver.set_volume = [](int) {};
+        }
+        const SoundDriverTable before = SoundDriver;
+        const char* const name_before = snd_driver_name;
+        void* (*const allocate)(size_t) = mix_allocate;
+        mix_allocate = [](size_t) -> void* { return nullptr; };
+        EXPECT_EQ(snd_open(44100, 4096), 0) << filled_before;
+        mix_allocate = allocate;
+        EXPECT_STREQ(snd_driver_error, "SDL audio error");
+        EXPECT_EQ(std::memcmp(&SoundDriver, &before, sizeof before), 0)
+            << "the table as before the call, filled before: " << filled_before;
+        EXPECT_EQ(snd_driver_name, name_before);
+        EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED) << "the device is given up";
+    }
+    SoundDriver = {};
     SDL_Quit();
 }
 

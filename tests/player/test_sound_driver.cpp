@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "player/sound_driver.h"
+
+namespace {
+
+// The table is constant-initialised, so this copy, made before main, sees it
+// as the program starts, before any test fills it.
+const SoundDriverTable table_at_program_start = SoundDriver;
+
+}  // namespace
 
 // Nothing may call the table before the audio output fills it, so it must
 // start out empty rather than holding stale or default operations.
 TEST(SoundDriver, EmptyAtProgramStart) {
-    EXPECT_EQ(SoundDriver.init, nullptr);
-    EXPECT_EQ(SoundDriver.define_sample, nullptr);
-    EXPECT_EQ(SoundDriver.select_voice, nullptr);
-    EXPECT_EQ(SoundDriver.set_master_volume, nullptr);
+    const SoundDriverTable empty = {};
+    EXPECT_EQ(std::memcmp(&table_at_program_start, &empty, sizeof empty), 0);
 }

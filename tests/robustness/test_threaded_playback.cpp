@@ -1,11 +1,15 @@
-// Playback as the production runs it: an audio-like thread renders 4096-frame
-// buffers through snd_render (ticking the sequencer) while the main thread
-// polls the song position and the trigger ages of the pulse samples without a
-// lock, as the frame loop does. Built under ThreadSanitizer it must run with
-// no report; in every build the values the main thread sees must be whole.
+// Playback as the production runs it: an audio-like thread ticks the
+// sequencer (through snd_render, or as fast as it can) while the main thread
+// polls the song position and the trigger ages of the pulse samples without
+// a lock, as the frame loop does. Built under ThreadSanitizer it must run
+// with no report; in every build every position the main thread reads must
+// be one the song really has, and every age a whole value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -13,12 +17,64 @@
 #include "player/player.h"
 #include "tests/fuzz/module_builder.h"
 
+namespace {
+
+// Positions of the songs here lie in -128..383; index = position + 128.
+using PositionSet = std::array<bool, 512>;
+
+bool in_set(const PositionSet& set, int32_t position) {
+    const int32_t i = position + 128;
+    return i >= 0 && i < int32_t(set.size()) && set[size_t(i)];
+}
+
+// Every position the song shows between two ticks over its first `ticks`
+// ticks, -37 before the first one included, with nothing running beside it.
+// The loader converts its buffer in place, so each load gets a fresh copy;
+// `playing` is left holding the song loaded afresh, at its start.
+PositionSet positions_between_ticks(const std::vector<uint8_t>& bytes, int ticks,
+                                    std::vector<uint8_t>& playing) {
+    PositionSet shown{};
+    std::vector<uint8_t> copy = bytes;
+    EXPECT_EQ(pt_load(copy.data(), copy.size()), 1) << pt_error();
+    for (int i = 0; i <= ticks; ++i) {
+        const int32_t p = int32_t(pt_position());
+        EXPECT_TRUE(p >= -128 && p < 384) << p;
+        if (p >= -128 && p < 384) shown[size_t(p + 128)] = true;
+        pt_tick();
+        pt_update_trigger_ages();
+    }
+    playing = bytes;
+    EXPECT_EQ(pt_load(playing.data(), playing.size()), 1) << pt_error();
+    return shown;
+}
+
+// Two orders at one tick per row. Order 0 breaks at row 10 to row 20 of
+// order 1, which plays to its end; so order 0 only ever shows rows 0..9 and
+// 63, order 1 only rows 20..63. A read that takes the row of one position
+// and the order of another (rows 20..62 with order 0, rows 0..10 with order
+// 1) is then a position this song never has.
+std::vector<uint8_t> break_song() {
+    ModBuilder m;
+    m.song_length = 2;
+    m.orders[0] = 0;
+    m.orders[1] = 1;
+    m.sample(18, 32, 64);
+    m.cell(0, 0, 0, 18, 428, 15, 1);   // speed 1: every tick starts a row
+    m.cell(0, 10, 1, 0, 0, 13, 0x20);  // break to row 20 of the next order
+    m.cell(1, 20, 0, 18, 428, 0, 0);
+    return m.build();
+}
+
+}  // namespace
+
 TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
     ModBuilder m = mod_all_effects();
     m.cell(0, 0, 0, 18, 428, 15, 1);  // one tick per row: many position changes
-    std::vector<uint8_t> bytes = m.build();
+    const std::vector<uint8_t> bytes = m.build();
     snd_open_offline(44100, 4096);
-    ASSERT_EQ(pt_load(bytes.data(), bytes.size()), 1) << pt_error();
+    // 300 buffers hold at most 2,900 ticks (tempo 255); the song loops long before.
+    std::vector<uint8_t> playing;
+    const PositionSet shown = positions_between_ticks(bytes, 20000, playing);
     snd_clock_reset();
 
     std::atomic<bool> done{false};
@@ -31,13 +87,8 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
     // The start-up wait: the first tick moves the song from -37 to 0.
     long polls = 0, bad_positions = 0, bad_ages = 0;
     while (!done.load(std::memory_order_acquire)) {
-        uint32_t pos = pt_position();
         ++polls;
-        // Order index and row may come from two different rows, never from
-        // half-written values: order -1..1 of the two-order song, row -1..63
-        // (a pattern loop shows the loop row - 1 for the rest of its row).
-        int32_t signed_pos = int32_t(pos);
-        if (signed_pos < -101 || signed_pos > 163) ++bad_positions;
+        if (!in_set(shown, int32_t(pt_position()))) ++bad_positions;
         for (int s : {18, 19}) {
             // -1 between a trigger and the same tick's increment.
             int32_t age = pt_trigger_age[s].load(std::memory_order_relaxed);
@@ -49,4 +100,52 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
     EXPECT_EQ(bad_positions, 0);
     EXPECT_EQ(bad_ages, 0);
     EXPECT_LT(pt_trigger_age[18].load(), 100) << "the kick of every row was never seen";
+}
+
+// The frame loop ends the production on the position it reads, so a read
+// must always give a position the song really had. A writer ticks as fast as
+// it can while the main thread checks every position it reads against those
+// the same song shows between ticks when nothing runs beside it.
+TEST(ThreadedPlayback, PositionIsNeverTornAcrossAnOrderChange) {
+    const std::vector<uint8_t> bytes = break_song();
+    snd_open_offline(44100, 4096);
+    std::vector<uint8_t> playing;
+    const PositionSet shown = positions_between_ticks(bytes, 1000, playing);
+    ASSERT_TRUE(in_set(shown, 163) && in_set(shown, 0) && in_set(shown, 63));
+    ASSERT_FALSE(in_set(shown, 20)) << "the song must leave room for a torn read to show";
+    ASSERT_FALSE(in_set(shown, 105));
+
+    std::atomic<bool> done{false};
+    std::atomic<long> ticks{0};
+    std::thread writer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        long n = 0;
+        do {
+            for (int i = 0; i < 1024; ++i) {
+                pt_tick();
+                pt_update_trigger_ages();
+            }
+            n += 1024;
+        } while (std::chrono::steady_clock::now() < until);
+        ticks.store(n, std::memory_order_relaxed);
+        done.store(true, std::memory_order_release);
+    });
+
+    long torn = 0, bad_ages = 0;
+    int32_t first_torn = 0;
+    PositionSet seen{};
+    while (!done.load(std::memory_order_acquire)) {
+        const int32_t p = int32_t(pt_position());
+        if (!in_set(shown, p)) {
+            if (torn++ == 0) first_torn = p;
+        } else {
+            seen[size_t(p + 128)] = true;
+        }
+        if (pt_trigger_age[18].load(std::memory_order_relaxed) < -1) ++bad_ages;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "positions this song never has were read, the first " << first_torn;
+    EXPECT_EQ(bad_ages, 0);
+    EXPECT_GT(ticks.load(), 10000);
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 10) << "the reader saw the song move";
 }

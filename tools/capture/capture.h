@@ -3,7 +3,7 @@
 // video (through ffmpeg), a WAV file or PNG frames.
 //
 // Video frame k at F frames per second is drawn at demo time k / F, with
-// the player showing the song as it stood at audio frame k x 44100 / F (the
+// the frames reading the song as it stood at audio frame k x 44100 / F (the
 // song's first tick is at audio frame 0, and the demo's time origin right
 // after it, as in the production). The sound is rendered by the shared
 // playback clock in the device's own buffers. Every frame's
@@ -17,7 +17,6 @@
 //   encode.cpp     the ffmpeg child process fed through two pipes
 //   png_out.cpp    PNG files
 //   progress.cpp   the progress bar and the timing report
-//   line_width.cpp line widths scaled with the picture size
 //   main.cpp       the frame loop
 #pragma once
 
@@ -25,8 +24,8 @@
 #include <string>
 #include <vector>
 
-constexpr int CAP_RATE = 44100;            // the production's output rate
-constexpr uint32_t CAP_END_POSITION = 1550;  // the production ends on the first frame at or past it
+#include "demo/production.h"
+
 
 // --- options.cpp ------------------------------------------------------------
 
@@ -69,13 +68,13 @@ struct CapAudioSpan {
 // The production's start-up without a device: the mixer as snd_open leaves
 // it, data/afro.mod (relative to the working directory) read into the
 // module buffer the way the production reads it, and loaded. Fails with a
-// one-line message on a missing or rejected module.
+// one-line message on a missing or rejected module. Binds demo_song to the
+// song as cap_song_view_at shows it.
 void cap_song_open();
 
-// Makes the player show the song as a viewer sees it at `audio_frame`:
-// every tick at or before that frame has run, none after it (for
-// pt_position and pt_trigger_age, which is what a frame reads). Renders
-// sound ahead as needed.
+// Makes demo_song show the song as a viewer sees it at `audio_frame`: the
+// position and trigger ages that the last tick at or before that frame
+// left (the player itself runs ahead). Renders sound ahead as needed.
 void cap_song_view_at(int64_t audio_frame);
 
 // Hands the song's sound up to (not including) `audio_frame`, where it lies
@@ -128,9 +127,3 @@ void cap_report_times(int64_t frames_out, double wall_seconds, const CapTimes& t
 
 // Wall-clock seconds since an arbitrary origin.
 double cap_now();
-
-// --- line_width.cpp -------------------------------------------------------------
-
-// Every glLineWidth of the drawing code is multiplied by this, so that a
-// picture larger than 640 x 480 keeps the proportions of the production's.
-void cap_set_line_scale(float scale);

@@ -174,7 +174,7 @@ void cap_video_open(const std::string& path, int width, int height, int fps)
         "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", rate,
         "-i", "pipe:0",
         "-thread_queue_size", "4096", "-probesize", "32", "-analyzeduration", "0",
-        "-f", "s16le", "-ar", std::to_string(CAP_RATE), "-ac", "2", "-i", "pipe:3",
+        "-f", "s16le", "-ar", std::to_string(DEMO_OUTPUT_RATE), "-ac", "2", "-i", "pipe:3",
         "-map", "0:v", "-map", "1:a",
         "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
         "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",

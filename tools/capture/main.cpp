@@ -19,7 +19,6 @@
 #include "demo/demo.h"
 #include "gfx/gfx.h"
 #include "gfx/offscreen_gl.h"
-#include "player/player.h"
 #include "tools/capture/capture.h"
 #include "tools/wav_writer.h"
 
@@ -70,7 +69,8 @@ void make_png_dir(const std::string& dir)
 void open_pictures(const CapOptions& o)
 {
     if (!gfx_offscreen_open(o.width, o.height)) cap_fail(gfx_offscreen_error());
-    cap_set_line_scale(float(o.height) / 480.0f);
+    // Outline widths are given in pixels of the 640 x 480 window.
+    gfx_set_line_scale(float(o.height) / 480.0f);
     if (!gfx_load_pictures() || !gfx_load_font()) cap_fail(gfx_error());
 }
 
@@ -121,7 +121,8 @@ void check_span_reached(const CapOptions& o, const std::set<int64_t>& picked, in
     const bool picking = !picked.empty();
     if (end_frame < 0) {
         if (!picking && o.to_seconds < 0.0)
-            cap_fail("the song did not reach position 1550 within an hour; give --to");
+            cap_fail("the song did not reach position " + std::to_string(DEMO_END_POSITION) +
+                     " within an hour; give --to");
         return;
     }
     const std::string last = " is past the end of the production (its last frame is at " +
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     if (sinks.wav) {
         wav_part = o.wav_path + ".part";
         std::atexit(remove_unfinished_wav);
-        if (!wav_open(&wav, wav_part.c_str(), CAP_RATE, 2))
+        if (!wav_open(&wav, wav_part.c_str(), DEMO_OUTPUT_RATE, 2))
             cap_fail("cannot create " + wav_part + ": " + std::strerror(errno));
     }
     if (sinks.video) cap_video_open(o.video_path, o.width, o.height, o.fps);
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
     for (int64_t k = 0; k < stop_before; ++k) {
         if (interrupted) cap_fail("interrupted");
         double mark = cap_now();
-        cap_song_view_at(k * CAP_RATE / o.fps);
+        cap_song_view_at(k * DEMO_OUTPUT_RATE / o.fps);
         double now = cap_now();
         times.audio += now - mark;
         mark = now;
@@ -195,7 +196,7 @@ int main(int argc, char** argv)
             demo_frame_at(state, t);
             if (out) glFinish();  // the rasteriser works on until asked to finish
         } else {
-            state.quit = demo_song_ended(pt_position());
+            state.quit = demo_song_ended(demo_song.position());
         }
         now = cap_now();
         times.drawing += now - mark;
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
             times.writing += cap_now() - mark;
         }
         if (out) ++frames_out;
-        cap_progress_show(k, known_total, first_out, pt_position(), false);
+        cap_progress_show(k, known_total, first_out, demo_song.position(), false);
         if (state.quit) {
             end_frame = k;
             break;
@@ -227,7 +228,7 @@ int main(int argc, char** argv)
     if (end_frame >= 0) stop_before = end_frame + 1;
     check_span_reached(o, picked, first_out, end_frame);
 
-    cap_progress_show(stop_before - 1, known_total, first_out, pt_position(), true);
+    cap_progress_show(stop_before - 1, known_total, first_out, demo_song.position(), true);
 
     if (sinks.wav) {
         if (!wav_close(&wav)) cap_fail("cannot write " + o.wav_path + ": " + std::strerror(errno));

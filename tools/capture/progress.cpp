@@ -19,11 +19,11 @@ double bar_span_started = -1.0;
 
 // Rows of the song up to the production's end, for an estimate of the time
 // left when the number of frames is not known beforehand.
-constexpr double kRowsToEnd = (CAP_END_POSITION / 100) * 64.0 + CAP_END_POSITION % 100;
+constexpr double kRowsToEnd = (DEMO_END_POSITION / 100) * 64.0 + DEMO_END_POSITION % 100;
 
 double song_rows(uint32_t position)
 {
-    if (position > CAP_END_POSITION) return kRowsToEnd;
+    if (position > DEMO_END_POSITION) return kRowsToEnd;
     return (position / 100) * 64.0 + position % 100;
 }
 

@@ -8,84 +8,74 @@
 // cut, and only the device's own cuts give the device's samples. The
 // rendering therefore runs up to a buffer ahead of the picture, as it does
 // in the production, and every tick's song position and trigger ages are
-// recorded as it runs. Before a frame is drawn, the player shows the
-// recorded state of the last tick at or before the frame's time (the
-// position and the trigger ages are all the frame reads of the player);
-// the sequencer's own values are put back before it ticks again.
+// recorded as it runs. The frames read the song through demo_song, which
+// this file binds to the recorded state of the last tick at or before the
+// frame's time; the player itself is only read, never written.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "demo/demo.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "player/player_state.h"
 #include "tools/capture/capture.h"
 
 namespace {
 
 // As the production's: the player converts the patterns in place and keeps
 // pointers into it, and the mixer plays the samples straight from it.
-uint8_t cap_module_buffer[4000000];
+uint8_t cap_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
-constexpr int kDeviceFrames = 4096;  // the production's device buffer
-
-// What a frame reads of the player, as one tick left it.
-struct PlayerView {
+// What a frame reads of the song, as one tick left it.
+struct TickView {
     int64_t tick_frame = 0;  // audio frame at which the tick ran
-    int32_t order = 0, row = 0;
+    uint32_t position = 0;
     int32_t ages[32] = {};
 };
 
-std::deque<PlayerView> ticks;     // recorded ticks not yet passed by the frames
-PlayerView sequencer_state;       // the sequencer's own values while a view is shown
+std::deque<TickView> ticks;       // recorded ticks not yet passed by the frames
+TickView shown;                   // what the frames read, once view_shown
 bool view_shown = false;
 
 int64_t rendered = 0;             // audio frames rendered
 int64_t pending_first = 0;        // first audio frame not yet handed on
 std::vector<int16_t> pending;     // frames [pending_first, rendered), interleaved
-int16_t device_buffer[2 * kDeviceFrames];
+int16_t device_buffer[2 * DEMO_DEVICE_FRAMES];
 
-PlayerView read_player()
+// Before the first view the frames read the player as it stands.
+uint32_t shown_position()
 {
-    PlayerView v;
-    v.order = pt_order_index.load(std::memory_order_relaxed);
-    v.row = pt_row.load(std::memory_order_relaxed);
-    for (int i = 0; i < 32; ++i) v.ages[i] = pt_trigger_age[i].load(std::memory_order_relaxed);
-    return v;
+    return view_shown ? shown.position : pt_position();
 }
 
-void write_player(const PlayerView& v)
+int32_t shown_trigger_age(int sample)
 {
-    pt_order_index.store(v.order, std::memory_order_relaxed);
-    pt_row.store(v.row, std::memory_order_relaxed);
-    for (int i = 0; i < 32; ++i) pt_trigger_age[i].store(v.ages[i], std::memory_order_relaxed);
+    return view_shown ? shown.ages[sample] : pt_trigger_age[sample].load(std::memory_order_relaxed);
 }
 
 void on_tick(void*, int frame)
 {
-    PlayerView v = read_player();
+    TickView v;
     v.tick_frame = rendered + frame;
+    v.position = pt_position();
+    for (int i = 0; i < 32; ++i) v.ages[i] = pt_trigger_age[i].load(std::memory_order_relaxed);
     ticks.push_back(v);
 }
 
 void render_device_buffer()
 {
-    if (view_shown) {
-        write_player(sequencer_state);
-        view_shown = false;
-    }
-    snd_render_observed(device_buffer, kDeviceFrames, on_tick, nullptr);
-    pending.insert(pending.end(), device_buffer, device_buffer + 2 * kDeviceFrames);
-    rendered += kDeviceFrames;
+    snd_render_observed(device_buffer, DEMO_DEVICE_FRAMES, on_tick, nullptr);
+    pending.insert(pending.end(), device_buffer, device_buffer + 2 * DEMO_DEVICE_FRAMES);
+    rendered += DEMO_DEVICE_FRAMES;
 }
 
 }  // namespace
 
 void cap_song_open()
 {
-    if (!snd_open_offline(CAP_RATE, kDeviceFrames))
+    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         cap_fail("not enough memory for the mixer");
 
     std::FILE* file = std::fopen("data/afro.mod", "rb");
@@ -99,6 +89,7 @@ void cap_song_open()
     if (failed) cap_fail("cannot read data/afro.mod");
     if (!pt_load(cap_module_buffer, length))
         cap_fail(std::string("data/afro.mod: ") + pt_error());
+    demo_song = DemoSongView{shown_position, shown_trigger_age};
 }
 
 void cap_song_view_at(int64_t audio_frame)
@@ -107,11 +98,8 @@ void cap_song_view_at(int64_t audio_frame)
     while (rendered <= audio_frame) render_device_buffer();
     while (ticks.size() >= 2 && ticks[1].tick_frame <= audio_frame) ticks.pop_front();
     if (ticks.empty() || ticks.front().tick_frame > audio_frame) return;  // before the first tick
-    if (!view_shown) {
-        sequencer_state = read_player();
-        view_shown = true;
-    }
-    write_player(ticks.front());
+    shown = ticks.front();
+    view_shown = true;
 }
 
 void cap_song_deliver_until(int64_t audio_frame, const CapAudioSpan& span)

@@ -1,0 +1,22 @@
+// The production's fixed figures, one definition each, for the production
+// itself and for every tool and benchmark that renders it the same way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Output rate (Hz) of the audio device: stereo, signed 16-bit.
+constexpr int DEMO_OUTPUT_RATE = 44100;
+
+// Frames in one device buffer. The vowel filter takes its vowel once per
+// mixer call, so the samples depend on where the buffers are cut: a tool
+// that must give the production's exact sound renders in buffers of this size.
+constexpr int DEMO_DEVICE_FRAMES = 4096;
+
+// The production ends on the first frame that sees this song position or a
+// later one (order 15, row 50).
+constexpr uint32_t DEMO_END_POSITION = 1550;
+
+// The module file is read whole into a buffer of this many bytes (a longer
+// file is cut); the player keeps pointers into it while the song plays.
+constexpr size_t DEMO_MODULE_BUFFER_BYTES = 4000000;
