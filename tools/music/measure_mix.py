@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Measures how the song sits for a listener: stereo balance, the vowel
+filter's switches, loudness and peaks.
+
+    measure_mix.py [--build DIR] [--keep DIR] [--spectrogram PNG] [--check]
+                   MODULE
+
+Renders MODULE with DIR/vowel_tap (default DIR: build), which plays it
+through the production's own clock and mixer, writes the output WAV (the
+same bytes modrender writes) and taps the vowel filter's input and output
+buses.  Then it prints:
+
+  - the high band (above 4 kHz) and the whole band: RMS of left and right
+    and their difference in dB, and the side (L - R) over the middle
+    (L + R) in dB;
+  - for every vowel switch that finds the voices playing into the filter:
+    the peak of the filter bus in the 400 frames after the switch over its
+    steady peak in the 882 frames (one tick) before it, as median, 90th
+    percentile and maximum, with the worst switch's time;
+  - integrated loudness and loudness range (ffmpeg's ebur128), the peak
+    and the number of full-scale samples.
+
+The high-pass and the loudness come from sox and ffmpeg.  With --check the
+status is 1 unless every figure meets the song's goals.  With --keep the
+WAV, the tap and the switch list stay in that folder.
+"""
+
+import array
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+RATE = 44100
+# The filter bus after a switch, and the steady stretch before it.
+AFTER_FRAMES = 400
+BEFORE_FRAMES = 882
+# The mixer clips at 0.9999 of full scale: no sample goes beyond this.
+FULL_SCALE = 32763
+
+GOALS = {
+    "high_band_balance_db": 3.0,      # |L - R| at most
+    "switch_p90": 2.0,
+    "switch_max": 4.0,
+    "loudness_lufs": (-16.0, -12.0),
+    "full_scale_samples": 0,
+}
+
+
+def percentile(sorted_values, fraction):
+    """Linear interpolation between the closest ranks."""
+    if not sorted_values:
+        return 0.0
+    x = fraction * (len(sorted_values) - 1)
+    lo = int(math.floor(x))
+    hi = min(lo + 1, len(sorted_values) - 1)
+    return sorted_values[lo] + (sorted_values[hi] - sorted_values[lo]) * (x - lo)
+
+
+def peak(values, stride, offset, start, end):
+    """Largest magnitude of channels offset and offset + 1 of an
+    interleaved buffer with `stride` values a frame, frames [start, end)."""
+    start = max(start, 0)
+    end = min(end, len(values) // stride)
+    if end <= start:
+        return 0.0
+    best = 0.0
+    for c in (offset, offset + 1):
+        part = values[stride * start + c:stride * end:stride]
+        best = max(best, max(part), -min(part))
+    return best
+
+
+def switch_ratios(tap, switches):
+    """(ratio, frame) for every switch with input on the filter.  `tap`
+    holds four floats a frame: input left, right, filter left, right."""
+    out = []
+    for frame in switches:
+        if peak(tap, 4, 0, frame - BEFORE_FRAMES, frame) == 0.0:
+            continue                    # nothing playing into the filter
+        before = peak(tap, 4, 2, frame - BEFORE_FRAMES, frame)
+        if before == 0.0:
+            continue
+        after = peak(tap, 4, 2, frame, frame + AFTER_FRAMES)
+        out.append((after / before, frame))
+    return out
+
+
+def summarise_switches(ratios):
+    values = sorted(r for r, _ in ratios)
+    worst = max(ratios) if ratios else (0.0, 0)
+    return {
+        "count": len(values),
+        "median": percentile(values, 0.5),
+        "p90": percentile(values, 0.9),
+        "max": worst[0],
+        "worst_seconds": worst[1] / RATE,
+    }
+
+
+def read_wav16(path):
+    """Interleaved signed 16-bit samples and the channel count of a PCM
+    WAV file."""
+    import wave
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2:
+            raise ValueError("%s: not 16-bit" % path)
+        channels = w.getnchannels()
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        data.byteswap()
+    return data, channels
+
+
+def read_tap(path):
+    tap = array.array("f")
+    with open(path, "rb") as f:
+        tap.frombytes(f.read())
+    if sys.byteorder != "little":
+        tap.byteswap()
+    return tap
+
+
+def run(command):
+    r = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       universal_newlines=True)
+    if r.returncode != 0:
+        tail = (r.stderr.strip().splitlines() or ["no message"])[-1]
+        raise RuntimeError("%s failed: %s" % (command[0], tail))
+    return r
+
+
+def sox_rms(wav, effects):
+    """RMS of left and right (linear) after the sox effects."""
+    r = run(["sox", wav, "-n"] + effects + ["stats"])
+    for line in r.stderr.splitlines():
+        if line.startswith("RMS lev dB"):
+            fields = line.split()[3:]
+            # Several channels: Overall, then one column per channel.
+            if len(fields) > 1:
+                fields = fields[1:]
+            return [10 ** (float(v) / 20) if v != "-inf" else 0.0
+                    for v in fields]
+    raise RuntimeError("sox stats gave no RMS level")
+
+
+def db(a, b):
+    if a <= 0 or b <= 0:
+        return float("inf") if a > b else float("-inf") if a < b else 0.0
+    return 20 * math.log10(a / b)
+
+
+def stereo_figures(wav):
+    figures = {}
+    for name, effects in (("high_band", ["sinc", "4000"]), ("whole_band", [])):
+        left, right = sox_rms(wav, effects)
+        mid = sox_rms(wav, effects + ["remix", "1v1,2v1"])[0]
+        side = sox_rms(wav, effects + ["remix", "1v1,2v-1"])[0]
+        figures[name] = {"left": left, "right": right,
+                         "balance_db": db(left, right),
+                         "side_to_mid_db": db(side, mid)}
+    return figures
+
+
+def loudness(wav):
+    r = run(["ffmpeg", "-nostats", "-hide_banner", "-i", wav,
+             "-af", "ebur128", "-f", "null", "-"])
+    summary = r.stderr[r.stderr.rfind("Summary:"):]
+    i = re.search(r"I:\s+(-?[\d.]+) LUFS", summary)
+    lra = re.search(r"LRA:\s+([\d.]+) LU", summary)
+    if not i or not lra:
+        raise RuntimeError("ffmpeg ebur128 gave no summary")
+    return float(i.group(1)), float(lra.group(1))
+
+
+def peaks(samples):
+    top = max(max(samples), -min(samples))
+    full = samples.count(FULL_SCALE) + samples.count(-FULL_SCALE)
+    return top, full
+
+
+def measure(module, build, folder, spectrogram=None):
+    wav = os.path.join(folder, "mix.wav")
+    tap_path = os.path.join(folder, "vowel_tap.raw")
+    switch_path = os.path.join(folder, "switches.txt")
+    print("measure_mix: rendering %s" % module, file=sys.stderr)
+    r = run([os.path.join(build, "vowel_tap"), "--wav", wav, module, tap_path])
+    with open(switch_path, "w") as f:
+        f.write(r.stdout)
+    switches = [int(line.split()[0]) for line in r.stdout.splitlines()]
+    print("measure_mix: vowel switches", file=sys.stderr)
+    result = {"switches": summarise_switches(
+        switch_ratios(read_tap(tap_path), switches))}
+    print("measure_mix: stereo and loudness", file=sys.stderr)
+    result["stereo"] = stereo_figures(wav)
+    result["loudness"], result["loudness_range"] = loudness(wav)
+    samples, _channels = read_wav16(wav)
+    result["peak"], result["full_scale_samples"] = peaks(samples)
+    if spectrogram:
+        run(["sox", wav, "-n", "spectrogram", "-x", "1600", "-y", "257",
+             "-t", os.path.basename(module), "-o", spectrogram])
+    return result
+
+
+def goals_met(result):
+    """Names of the goals the figures miss."""
+    missed = []
+    if abs(result["stereo"]["high_band"]["balance_db"]) > \
+            GOALS["high_band_balance_db"]:
+        missed.append("high-band balance")
+    if result["switches"]["p90"] > GOALS["switch_p90"]:
+        missed.append("switch 90th percentile")
+    if result["switches"]["max"] > GOALS["switch_max"]:
+        missed.append("switch maximum")
+    lo, hi = GOALS["loudness_lufs"]
+    if not lo <= result["loudness"] <= hi:
+        missed.append("loudness")
+    if result["full_scale_samples"] > GOALS["full_scale_samples"]:
+        missed.append("full-scale samples")
+    return missed
+
+
+def report(result):
+    lines = []
+    for name, label in (("high_band", "high band (>4 kHz)"),
+                        ("whole_band", "whole band")):
+        s = result["stereo"][name]
+        lines.append("%-19s RMS L %.4f R %.4f  L-R %+.1f dB  side/mid %+.1f dB"
+                     % (label, s["left"], s["right"], s["balance_db"],
+                        s["side_to_mid_db"]))
+    w = result["switches"]
+    lines.append("vowel switches      %d with input: median %.2f  p90 %.2f  "
+                 "max %.2f (at %.1f s)" % (w["count"], w["median"], w["p90"],
+                                           w["max"], w["worst_seconds"]))
+    lines.append("loudness            %.1f LUFS integrated, range %.1f LU"
+                 % (result["loudness"], result["loudness_range"]))
+    lines.append("peak                %d (%.2f dBFS), %d full-scale samples"
+                 % (result["peak"], db(result["peak"], 32768),
+                    result["full_scale_samples"]))
+    return "\n".join(lines)
+
+
+def main(argv):
+    args = list(argv[1:])
+    opts = {"--build": "build", "--keep": None, "--spectrogram": None}
+    check = False
+    module = None
+    while args:
+        a = args.pop(0)
+        if a in opts:
+            if not args:
+                print("measure_mix: %s needs a value" % a, file=sys.stderr)
+                return 2
+            opts[a] = args.pop(0)
+        elif a == "--check":
+            check = True
+        elif a.startswith("-") or module is not None:
+            print("usage: measure_mix.py [--build DIR] [--keep DIR] "
+                  "[--spectrogram PNG] [--check] MODULE", file=sys.stderr)
+            return 2
+        else:
+            module = a
+    if module is None:
+        print("measure_mix: no module given", file=sys.stderr)
+        return 2
+    try:
+        if opts["--keep"]:
+            os.makedirs(opts["--keep"], exist_ok=True)
+            result = measure(module, opts["--build"], opts["--keep"],
+                             opts["--spectrogram"])
+        else:
+            with tempfile.TemporaryDirectory() as folder:
+                result = measure(module, opts["--build"], folder,
+                                 opts["--spectrogram"])
+    except (OSError, RuntimeError, ValueError) as e:
+        print("measure_mix: %s" % e, file=sys.stderr)
+        return 1
+    print(report(result))
+    missed = goals_met(result)
+    print("goals: %s" % ("all met" if not missed else
+                         "missed " + ", ".join(missed)))
+    return 1 if check and missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
