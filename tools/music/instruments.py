@@ -21,6 +21,9 @@ from voices import (attack_into, base_freq, harmonic_partials, looped,
 
 # Concert pitch (MIDI) that sounds at tracker C-2, per tuned instrument.
 C4, C5, C3, C2 = 60, 72, 48, 36
+# The lead voice's own volume: most of its notes are played at it, and the
+# vowel filter's levelling (vowel.py) scales from it.
+LEAD_VOLUME = 16
 
 
 def _count(rate, seconds):
@@ -198,17 +201,22 @@ def cowbell():
 # ---------------------------------------------------------------- vowel filter
 
 def lead():
-    """Two saws a few cents apart: bright and alive, for the vowel filter."""
+    """Two saws a few cents apart, alive, for the vowel filter.  Their
+    harmonics fall off a little faster than a plain saw's, as a sung voice's
+    do: the formants of "a" and "o" then lift the middle harmonics less far
+    above those of "u" and "i", so a change of vowel sings instead of
+    popping."""
     rate = rate_at("C-3")
     f = base_freq(C4, "C-3")
     length, cycles, _ = dsp.loop_length(rate, f / 2, 7400, 7800)
     cycles *= 2
     top = 0.46 * length
     voices = [(cycles, 1.0), (cycles + 1, 0.3)]
-    block = dsp.additive_period(voices, length, dsp.saw_harmonics(top))
+    harmonics = dsp.saw_harmonics(top, rolloff=1.5)
+    block = dsp.additive_period(voices, length, harmonics)
     attack = attack_into(block, _count(rate, 0.012), lambda x: x)
-    s = looped("lead", attack, block, 20, rate)
-    s.partials = dsp.additive_partials(voices, dsp.saw_harmonics(top))
+    s = looped("lead", attack, block, LEAD_VOLUME, rate)
+    s.partials = dsp.additive_partials(voices, harmonics)
     return s
 
 

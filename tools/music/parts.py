@@ -7,15 +7,26 @@ scale steps from the bar's chord root.
 
 # ---------------------------------------------------------------- channels
 
-HAND = 0      # left:   shaker, bell timeline, hats, agogo
+HAND = 0      # a little left: shaker, bell timeline, hats, agogo
 CONGA = 1     # right:  congas, djembes, toms, talking drum
-OST_A = 2     # left:   kalimba, guitar
-OST_B = 3     # right:  marimba, muted guitar, log drum
+OST_A = 2     # right:  kalimba, guitar
+OST_B = 3     # left:   marimba, muted guitar, log drum
 DRUM = 4      # centre: kick, clap, snare, rim
 BASS = 5      # centre: bass, sub bass
 LEAD = 6      # centre: lead voice, flute, horn stab
 AUX = 7       # centre: choir, horn stab, crash, riser
 CHANNELS = 8
+
+# Where each channel sits, set once at the start of the song (E8y: 0 hard
+# left .. 15 hard right).  The players' default would put channels 0 and 2
+# hard left and 1 and 3 hard right, and with the shaker and the hats on
+# channel 0 the whole high end in the left ear.  Instead the hand percussion
+# sits just left of the middle, answered by the congas to the right, and
+# the two ostinatos pair up across the middle with the brighter guitar and
+# kalimba on the right, against the shaker; the bottom end, the voices and
+# the lead stay in the middle.
+PANNING = {HAND: 7, CONGA: 10, OST_A: 12, OST_B: 4,
+           DRUM: 8, BASS: 8, LEAD: 8, AUX: 8}
 
 # ---------------------------------------------------------------- samples
 
@@ -191,11 +202,13 @@ E5 . . D5 . . B4 . A4 . G4 . A4 . B4 .
 D5 . . B4 . . D5 . E5 . G5 . E5 . D5 .
 A4 . . . ~ ~ ~ ~ B4 . A4 . G4 . A4 .
 """
+# The top A fades out before the vowel turns from "i" to "o" (row 8 of the
+# bar): held into that change, the note would crack.
 CLIMB = """
 E5 . . G5 . . E5 . D5 . E5 . . . G5 .
 F#5 . . E5 . . D5 . A4 . D5 . . . E5 .
 G5 . . . ~ ~ E5 . B4 . E5 . G5 . . .
-A5+30C . . . ~ ~ ~ ~ ~ ~ ~ ~ ^ . . .
+A5+30C . . . ~ ~ +608 +608 ^ . . . . . . .
 """
 FLUTE_A = """
 B5 . . . ~ ~ A5 . G5 . E5 . . . D5 .
@@ -221,26 +234,29 @@ E5 . . D5 . . B4 . A4 . . . F#4 . A4 .
 """
 
 # Choir answers in the rests of the hook (chord roots: the sample is a
-# major triad, so G4 sounds G-B-D).
+# major triad, so G4 sounds G-B-D).  The C and D chords sit below the G:
+# in that register every vowel of the filter takes them alike.  The last
+# answer comes a sixteenth early, so that it has found its voice before the
+# vowel turns to "a" instead of starting on the turn.
 CHOIR_ANSWER = """
 . . . . . . . . . . . . G4 . . ^
-. . . . . . . . . . . . C5 . . ^
+. . . . . . . . . . . . C4 . . ^
 . . . . . . . . . . . . . . . .
-. . . . . . . . . . . . D5 . . .
+. . . . . . . . . . . D4 . . . .
 """
 CHOIR_PAD = """
 G4 . . . . . . . . . . . . . . .
-C5 . . . . . . . . . . . . . . .
+C4 . . . . . . . . . . . . . . .
 G4 . . . . . . . . . . . . . . .
-D5 . . . . . . . . . . . . . . .
+D4 . . . . . . . . . . . . . . .
 """
 # Over the minor section the triad a third above the bass gives minor
 # sevenths (G over E), plain majors elsewhere.
 CHOIR_PAD_B = """
 G4@8 . . . . . . . . . . . . . . .
-C5@8 . . . . . . . . . . . . . . .
+C4@8 . . . . . . . . . . . . . . .
 G4@8 . . . . . . . . . . . . . . .
-D5@8 . . . . . . . . . . . . . . .
+D4@8 . . . . . . . . . . . . . . .
 """
 HORN_STABS = """
 . . . . . . G4 . . . G4 . . . . .

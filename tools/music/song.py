@@ -32,8 +32,19 @@ ENDING = ["G", "G", "C", "D", "G", "G", "G", "G"]
 KITS = {HAND: HAND_KIT, CONGA: CONGA_KIT, DRUM: DRUM_KIT, AUX: AUX_KIT}
 
 
+# The talking voices sound an octave below their written pitch.  Down there
+# the harmonics of a note lie dense enough that every formant of the vowel
+# filter finds some, so each vowel of a held note comes out at a similar
+# level and a change of vowel rings little; an octave higher the harmonics
+# fall between the formants and a change (most of all "u" to "a" and "i" to
+# "o") jumps by up to 20 dB and pops.
+VOWEL_OCTAVE = {LEAD_VOICE: -12, CHOIR: -12}
+
+
 def part(p, channel, text, times=1, start=0, **kw):
     kw.setdefault("kit", KITS.get(channel))
+    kw["transpose"] = (kw.get("transpose", 0) +
+                       VOWEL_OCTAVE.get(kw.get("sample"), 0))
     write_part(p, channel, bars(text) * times, start=start, **kw)
 
 
@@ -55,7 +66,8 @@ def hit(p, channel, row, kit, letter, volume=None):
 
 def tone(p, channel, row, sample, name, volume=None):
     effect, param = (12, volume) if volume is not None else (0, 0)
-    p.put(row, channel, tracker_note(sample, midi_of(name)), sample,
+    midi = midi_of(name) + VOWEL_OCTAVE.get(sample, 0)
+    p.put(row, channel, tracker_note(sample, midi), sample,
           effect, param, replace=True)
 
 
@@ -94,6 +106,18 @@ def groove(p, chords, conga=(CONGA_A, CONGA_B), drums=(DRUM_A, DRUM_B),
                chords=chords, transpose=12)
 
 
+def place_channels(p):
+    """Each channel's place in the stereo field, on its first free cell of
+    the song, before it plays anything."""
+    for channel, place in sorted(PANNING.items()):
+        row = 0
+        while p.rows[row][channel].effect or p.rows[row][channel].param:
+            row += 1
+        if any(p.rows[r][channel].note is not None for r in range(row)):
+            raise ValueError("channel %d plays before its panning" % channel)
+        p.effect(row, channel, 14, 0x80 | place)
+
+
 # ---------------------------------------------------------------- orders
 
 def order_0(p):
@@ -102,12 +126,13 @@ def order_0(p):
     part(p, OST_A, KALIMBA_A, 4, sample=KALIMBA, chords=A, transpose=12)
     part(p, AUX, """
         G4@10 . . . . . . . . . . . . . . .
-        D5@12 . . . . . . . . . . . . . . .
+        D4@12 . . . . . . . . . . . . . . .
     """, start=32, sample=CHOIR)
     part(p, HAND, HAND_SOFT, 2, start=32)
     part(p, CONGA, FILL_TALK, start=48)
     for row, letter in ((60, "o"), (61, "o"), (62, "t"), (63, "t")):
         hit(p, CONGA, row, CONGA_KIT, letter)
+    place_channels(p)
 
 
 def order_1(p):
@@ -274,8 +299,8 @@ def order_14(p):
            guitar=GUITAR_B)
     part(p, LEAD, CLIMB, sample=LEAD_VOICE)
     part(p, AUX, """
-        C5 . . . . . . . . . . . . . . .
-        D5 . . . . . . . . . . . . . . .
+        C4 . . . . . . . . . . . . . . .
+        D4 . . . . . . . . . . . . . . .
         G4 . . . . . . . . . . . . . . .
     """, sample=CHOIR)
     part(p, AUX, "Z . . . . . . . . . . . . . . .", start=48)
