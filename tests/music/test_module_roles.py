@@ -66,6 +66,26 @@ class Layout(unittest.TestCase):
                 self.assertNotIn(cell["param"] >> 4, (0x6, 0xE), where)
 
 
+    def test_every_channel_is_placed_before_it_plays_and_off_the_edges(self):
+        """The default panning would put channels 0-3 hard left or right;
+        each channel takes its own place (E8y) in order 0 before its first
+        note, and no place is at an edge, where one ear alone hears it."""
+        pattern = MODULE["patterns"][MODULE["orders"][0]]
+        for c in range(len(pattern[0])):
+            with self.subTest(channel=c):
+                places = [(r, row[c]["param"] & 15)
+                          for r, row in enumerate(pattern)
+                          if row[c]["effect"] == 0xE
+                          and row[c]["param"] >> 4 == 8]
+                notes = [r for r, row in enumerate(pattern)
+                         if row[c]["period"]]
+                self.assertEqual(len(places), 1)
+                row, place = places[0]
+                if notes:
+                    self.assertLessEqual(row, notes[0])
+                self.assertTrue(2 <= place <= 13, place)
+
+
 class Roles(unittest.TestCase):
     def test_main_drum(self):
         for order in (3, 4, 5):

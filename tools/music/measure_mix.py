@@ -77,7 +77,10 @@ def switch_ratios(tap, switches):
     """(ratio, frame) for every switch with input on the filter.  `tap`
     holds four floats a frame: input left, right, filter left, right."""
     out = []
+    frames = len(tap) // 4
     for frame in switches:
+        if frame >= frames:
+            continue                    # past the end of the render
         if peak(tap, 4, 0, frame - BEFORE_FRAMES, frame) == 0.0:
             continue                    # nothing playing into the filter
         before = peak(tap, 4, 2, frame - BEFORE_FRAMES, frame)
