@@ -88,6 +88,28 @@ class SwitchRatios(unittest.TestCase):
         self.assertEqual(mm.summarise_switches([])["count"], 0)
 
 
+class VowelColours(unittest.TestCase):
+    def test_bright_and_dark_vowels(self):
+        # "a" sounds an 800 Hz tone, "e" a 2 kHz one, "i" both alike; "o"
+        # has no input and "u" never comes.
+        import math
+        tap = tap_of(40000, 0.2, 0.0)
+        tones = {0: [800.0], 1: [2000.0], 2: [800.0, 2000.0]}
+        switches = [(1000, 0), (10000, 1), (20000, 2), (30000, 3)]
+        for frame, vowel in switches:
+            for f in range(frame, frame + 9000):
+                v = sum(0.3 * math.sin(2 * math.pi * hz * f / mm.RATE)
+                        for hz in tones.get(vowel, []))
+                tap[4 * f + 2] = tap[4 * f + 3] = v
+        for f in range(30000, 40000):
+            tap[4 * f] = tap[4 * f + 1] = 0.0
+        a, e, i, o, u = mm.vowel_colours(tap, switches)
+        self.assertLess(a, -30.0)
+        self.assertGreater(e, 30.0)
+        self.assertAlmostEqual(i, 0.0, delta=1.0)
+        self.assertEqual((o, u), (None, None))
+
+
 class Figures(unittest.TestCase):
     def test_percentile_interpolates(self):
         self.assertAlmostEqual(mm.percentile([1.0, 2.0], 0.9), 1.9)

@@ -17,6 +17,9 @@ buses.  Then it prints:
     the peak of the filter bus in the 400 frames after the switch over its
     steady peak in the 882 frames (one tick) before it, as median, 90th
     percentile and maximum, with the worst switch's time;
+  - the colour of each vowel: the filter bus two ticks into the vowel,
+    its power around 2 kHz over that around 800 Hz, over the song ("e" and
+    "i" well above "a", "o" and "u" mean the voice still talks);
   - integrated loudness and loudness range (ffmpeg's ebur128), the peak
     and the number of full-scale samples.
 
@@ -89,6 +92,55 @@ def switch_ratios(tap, switches):
         after = peak(tap, 4, 2, frame, frame + AFTER_FRAMES)
         out.append((after / before, frame))
     return out
+
+
+# The vowels' colour: the filter bus's spectrum a little after each switch,
+# above the voices' fundamentals: bands of a third of an octave from 500 Hz
+# to 5 kHz, averaged per vowel.
+COLOUR_DELAY = 2 * 882
+COLOUR_FRAMES = 1024
+COLOUR_BANDS = [500.0 * 2 ** (k / 3.0) for k in range(11)]
+VOWELS = "aeiou"
+
+
+def band_powers(signal):
+    """Power of `signal` at each band centre (Goertzel, Hann window)."""
+    n = len(signal)
+    windowed = [v * (0.5 - 0.5 * math.cos(2 * math.pi * i / n))
+                for i, v in enumerate(signal)]
+    powers = []
+    for f in COLOUR_BANDS:
+        c = 2 * math.cos(2 * math.pi * f / RATE)
+        s1 = s2 = 0.0
+        for v in windowed:
+            s1, s2 = v + c * s1 - s2, s1
+        powers.append(s1 * s1 + s2 * s2 - c * s1 * s2)
+    return powers
+
+
+def vowel_colours(tap, switches):
+    """Per vowel (a e i o u): the filter bus's power around the second
+    formants of "e" and "i" (1.6-3.2 kHz) over its power around the first
+    formants of "a" and "o" (500 Hz-1.3 kHz), in dB, or None where the
+    vowel never sounded.  `switches` holds (frame, set) pairs."""
+    frames = len(tap) // 4
+    totals = [[0.0] * len(COLOUR_BANDS) for _ in VOWELS]
+    for frame, vowel in switches:
+        start = frame + COLOUR_DELAY
+        if start + COLOUR_FRAMES > frames or \
+                peak(tap, 4, 0, start, start + COLOUR_FRAMES) == 0.0:
+            continue
+        mono = [0.5 * (tap[4 * f + 2] + tap[4 * f + 3])
+                for f in range(start, start + COLOUR_FRAMES)]
+        for k, p in enumerate(band_powers(mono)):
+            totals[vowel][k] += p
+    colours = []
+    for powers in totals:
+        low = sum(p for p, f in zip(powers, COLOUR_BANDS) if f < 1300)
+        high = sum(p for p, f in zip(powers, COLOUR_BANDS) if 1600 <= f < 3300)
+        colours.append(10 * math.log10(high / low) if low > 0 and high > 0
+                       else None)
+    return colours
 
 
 def summarise_switches(ratios):
@@ -193,10 +245,14 @@ def measure(module, build, folder, spectrogram=None):
     r = run([os.path.join(build, "vowel_tap"), "--wav", wav, module, tap_path])
     with open(switch_path, "w") as f:
         f.write(r.stdout)
-    switches = [int(line.split()[0]) for line in r.stdout.splitlines()]
+    switches = [tuple(map(int, line.split()))
+                for line in r.stdout.splitlines()]
     print("measure_mix: vowel switches", file=sys.stderr)
+    tap = read_tap(tap_path)
     result = {"switches": summarise_switches(
-        switch_ratios(read_tap(tap_path), switches))}
+        switch_ratios(tap, [f for f, _ in switches]))}
+    result["vowel_colours"] = vowel_colours(tap, switches)
+    del tap
     print("measure_mix: stereo and loudness", file=sys.stderr)
     result["stereo"] = stereo_figures(wav)
     result["loudness"], result["loudness_range"] = loudness(wav)
@@ -238,6 +294,9 @@ def report(result):
     lines.append("vowel switches      %d with input: median %.2f  p90 %.2f  "
                  "max %.2f (at %.1f s)" % (w["count"], w["median"], w["p90"],
                                            w["max"], w["worst_seconds"]))
+    lines.append("vowel 2k/800 Hz     " + "  ".join(
+        "%s %s" % (v, "-" if c is None else "%+.1f dB" % c)
+        for v, c in zip(VOWELS, result["vowel_colours"])))
     lines.append("loudness            %.1f LUFS integrated, range %.1f LU"
                  % (result["loudness"], result["loudness_range"]))
     lines.append("peak                %d (%.2f dBFS), %d full-scale samples"
