@@ -70,6 +70,21 @@ class SwitchRatios(unittest.TestCase):
         ratios = mm.switch_ratios(tap, [1000, 3000, 6000, 7900])
         self.assertEqual([f for _, f in ratios], [1000, 7900])
 
+    def test_switches_into_an_echo_tail(self):
+        # Input stops before the switches at 3000 and 6000; the filter
+        # rings on into the first with a burst, and is silent at the second.
+        tap = tap_of(8000, 0.2, 0.5)
+        for f in range(2000, 8000):
+            tap[4 * f] = tap[4 * f + 1] = 0.0
+        set_filter(tap, 3010, 3020, 1.25)
+        set_filter(tap, 5000, 8000, 0.0)
+        set_filter(tap, 5000, 8000, 0.0, side=3)
+        steady = mm.steady_peaks(tap, [1000, 3000, 6000])
+        self.assertAlmostEqual(steady, 0.5, places=5)
+        count, worst = mm.tail_switches(tap, [1000, 3000, 6000], steady)
+        self.assertEqual(count, 1)
+        self.assertAlmostEqual(worst, 2.5, places=5)
+
     def test_switch_at_the_start_or_past_the_end(self):
         tap = tap_of(1000, 0.2, 0.5)
         self.assertEqual(mm.switch_ratios(tap, [0, 1000, 5000]), [])

@@ -16,7 +16,9 @@ buses.  Then it prints:
   - for every vowel switch that finds the voices playing into the filter:
     the peak of the filter bus in the 400 frames after the switch over its
     steady peak in the 882 frames (one tick) before it, as median, 90th
-    percentile and maximum, with the worst switch's time;
+    percentile and maximum, with the worst switch's time; and the switches
+    that find only the echo tail in the filter, with the loudest peak after
+    one against the median steady peak;
   - the colour of each vowel: the filter bus two ticks into the vowel,
     its power around 2 kHz over that around 800 Hz, over the song ("e" and
     "i" well above "a", "o" and "u" mean the voice still talks);
@@ -141,6 +143,32 @@ def vowel_colours(tap, switches):
         colours.append(10 * math.log10(high / low) if low > 0 and high > 0
                        else None)
     return colours
+
+
+def tail_switches(tap, switches, steady):
+    """Switches that find no input but the filter still sounding (the echo
+    and the filter's own ringing after a note): their count and the largest
+    peak after one, over `steady` (the median steady peak of the switches
+    with input)."""
+    frames = len(tap) // 4
+    count, worst = 0, 0.0
+    for frame in switches:
+        if frame >= frames or peak(tap, 4, 0, frame - BEFORE_FRAMES, frame):
+            continue
+        if peak(tap, 4, 2, frame - BEFORE_FRAMES, frame) == 0.0:
+            continue
+        count += 1
+        worst = max(worst, peak(tap, 4, 2, frame, frame + AFTER_FRAMES))
+    return count, (worst / steady if steady > 0 else 0.0)
+
+
+def steady_peaks(tap, switches):
+    """Median steady peak of the filter bus before the switches with
+    input."""
+    values = sorted(peak(tap, 4, 2, f - BEFORE_FRAMES, f) for f in switches
+                    if f < len(tap) // 4
+                    and peak(tap, 4, 0, f - BEFORE_FRAMES, f) > 0.0)
+    return percentile(values, 0.5)
 
 
 def summarise_switches(ratios):
@@ -272,6 +300,8 @@ def measure(module, build, folder, spectrogram=None):
     tap = read_tap(tap_path)
     result = {"switches": summarise_switches(
         switch_ratios(tap, [f for f, _ in switches]))}
+    frames = [f for f, _ in switches]
+    result["tails"] = tail_switches(tap, frames, steady_peaks(tap, frames))
     result["vowel_colours"] = vowel_colours(tap, switches)
     del tap
     print("measure_mix: stereo and loudness", file=sys.stderr)
@@ -319,6 +349,8 @@ def report(result):
     lines.append("vowel switches      %d with input: median %.2f  p90 %.2f  "
                  "max %.2f (at %.1f s)" % (w["count"], w["median"], w["p90"],
                                            w["max"], w["worst_seconds"]))
+    lines.append("  into echo tails   %d switches, loudest after one %.3f x the "
+                 "median steady peak" % result["tails"])
     lines.append("vowel 2k/800 Hz     " + "  ".join(
         "%s %s" % (v, "-" if c is None else "%+.1f dB" % c)
         for v, c in zip(VOWELS, result["vowel_colours"])))
