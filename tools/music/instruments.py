@@ -23,7 +23,7 @@ from voices import (attack_into, base_freq, harmonic_partials, looped,
 C4, C5, C3, C2 = 60, 72, 48, 36
 # The lead voice's own volume: most of its notes are played at it, and the
 # vowel filter's levelling (vowel.py) scales from it.
-LEAD_VOLUME = 16
+LEAD_VOLUME = 13
 
 
 def _count(rate, seconds):
