@@ -12,7 +12,7 @@ buses.  Then it prints:
 
   - the high band (above 4 kHz) and the whole band: RMS of left and right
     and their difference in dB, and the side (L - R) over the middle
-    (L + R) in dB; and the most lopsided high band of any four bars;
+    (L + R) in dB; and the most lopsided four bars of each;
   - for every vowel switch that finds the voices playing into the filter:
     the peak of the filter bus in the 400 frames after the switch over its
     steady peak in the 882 frames (one tick) before it, as median, 90th
@@ -252,15 +252,14 @@ def stereo_figures(wav):
 STRETCH_SECONDS = 64 * 6 * 2.5 / 125
 
 
-def worst_stretch(wav, seconds):
-    """The largest high-band |L - R| (dB) over stretches of four bars, and
-    the time the stretch starts; stretches with no high band are left out."""
+def worst_stretch(wav, seconds, effects):
+    """The largest |L - R| (dB) after the sox effects over stretches of four
+    bars, and the time the stretch starts; silent stretches are left out."""
     worst = (0.0, 0.0)
     start = 0.0
     while start + 1.0 < seconds:
         left, right = sox_rms(wav, ["trim", "%.3f" % start,
-                                    "%.3f" % STRETCH_SECONDS,
-                                    "sinc", "4000"])
+                                    "%.3f" % STRETCH_SECONDS] + effects)
         if left > 1e-4 or right > 1e-4:
             balance = abs(db(left, right))
             if balance > worst[0]:
@@ -309,8 +308,9 @@ def measure(module, build, folder, spectrogram=None):
     result["loudness"], result["loudness_range"] = loudness(wav)
     samples, channels = read_wav16(wav)
     result["peak"], result["full_scale_samples"] = peaks(samples)
-    result["worst_stretch"] = worst_stretch(
-        wav, len(samples) / channels / RATE)
+    seconds = len(samples) / channels / RATE
+    result["worst_stretch"] = worst_stretch(wav, seconds, ["sinc", "4000"])
+    result["worst_stretch_whole"] = worst_stretch(wav, seconds, [])
     if spectrogram:
         run(["sox", wav, "-n", "spectrogram", "-x", "1600", "-y", "257",
              "-t", os.path.basename(module), "-o", spectrogram])
@@ -343,8 +343,9 @@ def report(result):
         lines.append("%-19s RMS L %.4f R %.4f  L-R %+.1f dB  side/mid %+.1f dB"
                      % (label, s["left"], s["right"], s["balance_db"],
                         s["side_to_mid_db"]))
-    lines.append("high band, 4 bars   worst |L-R| %.1f dB (from %.1f s)"
-                 % result["worst_stretch"])
+    lines.append("any 4 bars          worst |L-R| high band %.1f dB (from "
+                 "%.1f s), whole band %.1f dB (from %.1f s)"
+                 % (result["worst_stretch"] + result["worst_stretch_whole"]))
     w = result["switches"]
     lines.append("vowel switches      %d with input: median %.2f  p90 %.2f  "
                  "max %.2f (at %.1f s)" % (w["count"], w["median"], w["p90"],

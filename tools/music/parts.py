@@ -27,6 +27,9 @@ CHANNELS = 8
 # the lead stay in the middle.
 PANNING = {HAND: 7, CONGA: 10, OST_A: 12, OST_B: 4,
            DRUM: 8, BASS: 8, LEAD: 8, AUX: 8}
+# Until the second ostinato comes in (order 2) the kalimba has no partner
+# on the left, so it starts in the middle.
+INTRO_PANNING = {**PANNING, OST_A: 8}
 
 # ---------------------------------------------------------------- samples
 

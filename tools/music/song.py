@@ -106,10 +106,10 @@ def groove(p, chords, conga=(CONGA_A, CONGA_B), drums=(DRUM_A, DRUM_B),
                chords=chords, transpose=12)
 
 
-def place_channels(p):
+def place_channels(p, places):
     """Each channel's place in the stereo field, on its first free cell of
-    the song, before it plays anything."""
-    for channel, place in sorted(PANNING.items()):
+    the pattern, before it plays anything there."""
+    for channel, place in sorted(places.items()):
         row = 0
         while p.rows[row][channel].effect or p.rows[row][channel].param:
             row += 1
@@ -132,7 +132,7 @@ def order_0(p):
     part(p, CONGA, FILL_TALK, start=48)
     for row, letter in ((60, "o"), (61, "o"), (62, "t"), (63, "t")):
         hit(p, CONGA, row, CONGA_KIT, letter)
-    place_channels(p)
+    place_channels(p, INTRO_PANNING)
 
 
 def order_1(p):
@@ -155,6 +155,7 @@ def order_2(p):
     part(p, OST_A, GUITAR_A, 4, sample=GUITAR, chords=A)
     part(p, OST_B, MUTED_CHOP, 4, sample=MUTED_GUITAR, chords=A, transpose=12)
     part(p, AUX, CHOIR_ANSWER, sample=CHOIR)
+    place_channels(p, {OST_A: PANNING[OST_A]})
 
 
 def short_fill(p):
