@@ -25,13 +25,15 @@ buses.  Then it prints:
   - integrated loudness and loudness range (ffmpeg's ebur128), the peak
     and the number of full-scale samples.
 
-The high-pass and the loudness come from sox and ffmpeg.  With --check the
-status is 1 unless every figure meets the song's goals.  With --keep the
-WAV, the tap and the switch list stay in that folder.
+The high-pass and the loudness come from ffmpeg, the spectrogram (left
+channel above, right below) from sox.  With --check the status is 1 unless
+every figure meets the song's goals.  With --keep the WAV, the tap and the
+switch list stay in that folder.
 """
 
 import array
 import math
+import operator
 import os
 import re
 import subprocess
@@ -216,18 +218,26 @@ def run(command):
     return r
 
 
-def sox_rms(wav, effects):
-    """RMS of left and right (linear) after the sox effects."""
-    r = run(["sox", wav, "-n"] + effects + ["stats"])
-    for line in r.stderr.splitlines():
-        if line.startswith("RMS lev dB"):
-            fields = line.split()[3:]
-            # Several channels: Overall, then one column per channel.
-            if len(fields) > 1:
-                fields = fields[1:]
-            return [10 ** (float(v) / 20) if v != "-inf" else 0.0
-                    for v in fields]
-    raise RuntimeError("sox stats gave no RMS level")
+def high_band(wav):
+    """Both channels of the WAV above 4 kHz: a steep linear-phase high-pass
+    (ffmpeg's firequalizer), as interleaved floats (full scale 1)."""
+    r = subprocess.run(["ffmpeg", "-nostats", "-hide_banner", "-i", wav,
+                        "-af", "firequalizer=gain='if(lt(f,4000),-120,0)'"
+                        ":delay=0.02", "-f", "f32le", "-c:a", "pcm_f32le",
+                        "-"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        tail = (r.stderr.decode(errors="replace").strip().splitlines() or
+                ["no message"])[-1]
+        raise RuntimeError("ffmpeg failed: %s" % tail)
+    band = array.array("f")
+    band.frombytes(r.stdout[:len(r.stdout) // 4 * 4])
+    if sys.byteorder != "little":
+        band.byteswap()
+    return band
+
+
+def squares(a, b):
+    return float(sum(map(operator.mul, a, b)))
 
 
 def db(a, b):
@@ -236,35 +246,40 @@ def db(a, b):
     return 20 * math.log10(a / b)
 
 
-def stereo_figures(wav):
-    figures = {}
-    for name, effects in (("high_band", ["sinc", "4000"]), ("whole_band", [])):
-        left, right = sox_rms(wav, effects)
-        mid = sox_rms(wav, effects + ["remix", "1v1,2v1"])[0]
-        side = sox_rms(wav, effects + ["remix", "1v1,2v-1"])[0]
-        figures[name] = {"left": left, "right": right,
-                         "balance_db": db(left, right),
-                         "side_to_mid_db": db(side, mid)}
-    return figures
+def balance(samples, full_scale):
+    """RMS of left and right (full scale 1), their difference in dB and the
+    side (L - R) over the middle (L + R) in dB, of interleaved stereo."""
+    left, right = samples[0::2], samples[1::2]
+    n = max(1, len(left))
+    ll, rr, lr = squares(left, left), squares(right, right), \
+        squares(left, right)
+    l = math.sqrt(ll / n) / full_scale
+    r = math.sqrt(rr / n) / full_scale
+    mid, side = ll + rr + 2 * lr, ll + rr - 2 * lr
+    return {"left": l, "right": r, "balance_db": db(l, r),
+            "side_to_mid_db": db(math.sqrt(max(side, 0.0)),
+                                 math.sqrt(max(mid, 0.0)))}
 
 
 # Four bars at the song's speed 6 and tempo 125: one order.
-STRETCH_SECONDS = 64 * 6 * 2.5 / 125
+STRETCH_FRAMES = 64 * 6 * 882
 
 
-def worst_stretch(wav, seconds, effects):
-    """The largest |L - R| (dB) after the sox effects over stretches of four
-    bars, and the time the stretch starts; silent stretches are left out."""
+def worst_stretch(samples, full_scale):
+    """The largest |L - R| (dB) over stretches of four bars of interleaved
+    stereo, and the time in seconds the stretch starts; silent stretches
+    (below -80 dB) are left out."""
     worst = (0.0, 0.0)
-    start = 0.0
-    while start + 1.0 < seconds:
-        left, right = sox_rms(wav, ["trim", "%.3f" % start,
-                                    "%.3f" % STRETCH_SECONDS] + effects)
-        if left > 1e-4 or right > 1e-4:
-            balance = abs(db(left, right))
-            if balance > worst[0]:
-                worst = (balance, start)
-        start += STRETCH_SECONDS
+    frames = len(samples) // 2
+    for start in range(0, frames, STRETCH_FRAMES):
+        part = samples[2 * start:2 * (start + STRETCH_FRAMES)]
+        n = len(part) // 2
+        left = math.sqrt(squares(part[0::2], part[0::2]) / n) / full_scale
+        right = math.sqrt(squares(part[1::2], part[1::2]) / n) / full_scale
+        if max(left, right) > 1e-4:
+            lopsided = abs(db(left, right))
+            if lopsided > worst[0]:
+                worst = (lopsided, start / RATE)
     return worst
 
 
@@ -304,16 +319,24 @@ def measure(module, build, folder, spectrogram=None):
     result["vowel_colours"] = vowel_colours(tap, switches)
     del tap
     print("measure_mix: stereo and loudness", file=sys.stderr)
-    result["stereo"] = stereo_figures(wav)
-    result["loudness"], result["loudness_range"] = loudness(wav)
     samples, channels = read_wav16(wav)
+    if channels != 2:
+        raise ValueError("%s: not stereo" % wav)
     result["peak"], result["full_scale_samples"] = peaks(samples)
-    seconds = len(samples) / channels / RATE
-    result["worst_stretch"] = worst_stretch(wav, seconds, ["sinc", "4000"])
-    result["worst_stretch_whole"] = worst_stretch(wav, seconds, [])
+    highs = high_band(wav)
+    result["stereo"] = {"high_band": balance(highs, 1.0),
+                        "whole_band": balance(samples, 32768.0)}
+    result["worst_stretch"] = worst_stretch(highs, 1.0)
+    result["worst_stretch_whole"] = worst_stretch(samples, 32768.0)
+    del highs
+    result["loudness"], result["loudness_range"] = loudness(wav)
     if spectrogram:
-        run(["sox", wav, "-n", "spectrogram", "-x", "1600", "-y", "257",
-             "-t", os.path.basename(module), "-o", spectrogram])
+        # Left above, right below.
+        try:
+            run(["sox", wav, "-n", "spectrogram", "-x", "1600", "-y", "257",
+                 "-t", os.path.basename(module), "-o", spectrogram])
+        except FileNotFoundError:
+            raise RuntimeError("the spectrogram needs sox")
     return result
 
 
