@@ -125,6 +125,40 @@ class VowelColours(unittest.TestCase):
         self.assertEqual((o, u), (None, None))
 
 
+class Stereo(unittest.TestCase):
+    def test_balance_and_side_against_middle(self):
+        def stereo(left, right, frames=1000):
+            out = array.array("h")
+            for f in range(frames):
+                sign = 1 if f % 2 else -1
+                out.extend((sign * left, sign * right))
+            return out
+        cases = [
+            # left, right, L-R dB, side/mid dB
+            (8192, 4096, 6.02, -9.54),       # twice as loud on the left
+            (4096, 4096, 0.0, float("-inf")),  # all in the middle
+            (4096, -4096, 0.0, float("inf")),  # all at the sides
+            (4096, 0, float("inf"), 0.0),     # one ear only
+        ]
+        for left, right, lr, sm in cases:
+            with self.subTest(left=left, right=right):
+                b = mm.balance(stereo(left, right), 32768.0)
+                self.assertAlmostEqual(b["left"], left / 32768.0, places=6)
+                self.assertAlmostEqual(b["balance_db"], lr, places=2)
+                self.assertAlmostEqual(b["side_to_mid_db"], sm, places=2)
+
+    def test_worst_stretch_of_four_bars(self):
+        n = mm.STRETCH_FRAMES
+        samples = array.array("f", [0.1, 0.1] * (3 * n))
+        for f in range(n, 2 * n):                # the second stretch leans
+            samples[2 * f + 1] = 0.05            # to the left by 6 dB
+        for f in range(2 * n, 3 * n):            # the third is silent
+            samples[2 * f] = samples[2 * f + 1] = 0.0
+        worst, start = mm.worst_stretch(samples, 1.0)
+        self.assertAlmostEqual(worst, 6.02, places=2)
+        self.assertAlmostEqual(start, n / mm.RATE)
+
+
 class Figures(unittest.TestCase):
     def test_percentile_interpolates(self):
         self.assertAlmostEqual(mm.percentile([1.0, 2.0], 0.9), 1.9)
