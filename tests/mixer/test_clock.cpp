@@ -84,51 +84,41 @@ TEST(Clock, TickLengthFollowsTheTempoSetInTheRow)
     }
 }
 
-TEST(Clock, MatchesTheCallbackAlgorithmChunkForChunk)
+TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes)
 {
-    // The same song through snd_render in odd buffer sizes, and through the
-    // callback's steps written out here; the outputs must agree exactly.
+    // F-effects change the tempo at row 10 (200: 5512500 / 10000 = 551 frames
+    // a tick, from that row's first tick on) and the speed at row 30 (3 ticks
+    // a row, row 30 included). Device buffers of odd sizes must not move a
+    // tick: each lands on the frame the tempo rule gives, counted from the
+    // start of playback.
     ModBuilder b = square_song();
-    for (int row = 0; row < 64; row += 3) {
-        b.cell(0, row, 0) = BuiltCell{3, 214 + 4 * row, 0, 0};
-        b.cell(0, row, 1) = BuiltCell{13, 428 - 2 * row, 0, 0};
-    }
+    b.cell(0, 0, 0) = BuiltCell{13, 254, 0, 0};
     b.cell(0, 10, 2) = BuiltCell{0, 0, 0xF, 200};
     b.cell(0, 30, 2) = BuiltCell{0, 0, 0xF, 3};
-    const int sizes[] = {4096, 1, 7, 881, 882, 3000, 4096, 17, 4096, 2500, 4000};
-
-    load(b);
-    std::vector<int16_t> clocked;
-    for (int n : sizes) {
-        std::vector<int16_t> out(2 * n);
-        snd_render(out.data(), n);
-        clocked.insert(clocked.end(), out.begin(), out.end());
-    }
-
-    load(b);
-    std::vector<int16_t> literal;
-    int frames_left = 0;
-    for (int frames : sizes) {
-        std::vector<int16_t> out(2 * frames);
-        int written = 0;
-        while (written < frames) {
-            int32_t position = int32_t(pt_position());
-            if (frames_left <= 0) {
-                pt_tick();
-                position = int32_t(pt_position());
-                pt_update_trigger_ages();
-                pt_update_tick_length();
-                frames_left = pt_samples_per_tick;
-            }
-            const int n = frames_left < frames - written ? frames_left : frames - written;
-            mix_render(out.data() + 2 * written, n, 1, position);
-            frames_left -= n;
-            written += n;
+    std::vector<long> expected;
+    long frame = 0;
+    for (int row = 0; row < 40; ++row)
+        for (int tick = 0; tick < (row < 30 ? 6 : 3); ++tick) {
+            expected.push_back(frame);
+            frame += row < 10 ? 882 : 551;
         }
-        literal.insert(literal.end(), out.begin(), out.end());
+
+    load(b);
+    struct Seen { long base; std::vector<long> ticks; } seen{0, {}};
+    const int sizes[] = {4096, 1, 7, 881, 882, 3000, 4096, 17, 4096, 2500, 4000, 883, 551, 550};
+    std::vector<int16_t> out(2 * 4096);
+    for (int round = 0; seen.base < frame; ++round) {
+        const int n = sizes[round % (sizeof sizes / sizeof sizes[0])];
+        snd_render_observed(out.data(), n,
+                            [](void* context, int at) {
+                                auto* s = static_cast<Seen*>(context);
+                                s->ticks.push_back(s->base + at);
+                            },
+                            &seen);
+        seen.base += n;
     }
-    ASSERT_EQ(clocked.size(), literal.size());
-    EXPECT_TRUE(clocked == literal);
+    seen.ticks.resize(expected.size());
+    EXPECT_EQ(seen.ticks, expected);
 }
 
 TEST(Clock, ChunksTakeThePositionAfterTheirTick)

@@ -2,6 +2,7 @@
 // and the set-up's failure when memory cannot be had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,86 @@ void* failing_allocator(size_t bytes)
 }
 
 }  // namespace
+
+// The graph as mix_init builds it, read back through the public records: each
+// bus's inputs and units in slot order, each echo's lines, feedbacks and gains,
+// and the bus every sample is routed to.
+TEST(BuiltGraph, BusesInputsAndUnitsAreTheProductionsGraph)
+{
+    ASSERT_EQ(mix_init(44100, 4096), 1);
+    struct Input { int source; float gain; };
+    struct Echo { int length_a, length_b; float feedback_a, feedback_b, dry, wet; };
+    struct Bus {
+        std::vector<Input> inputs;
+        std::vector<Echo> echoes;  // units that are echoes, in slot order
+        int formant_slot;          // -1: none; else the slot of the vowel filter, set 3
+        int unit_count;
+    };
+    const Bus expected[MIX_BUS_COUNT] = {
+        {{}, {}, -1, 0},
+        {{}, {}, -1, 0},
+        {{}, {}, -1, 0},
+        {{{2, 1.0f}}, {{440, 850, 0.5993f, 0.5398f, 0.5f, 0.5f}}, 1, 2},
+        {{{1, 1.0f}, {3, 1.0f}}, {{15140, 16850, 0.4393f, 0.4298f, 1.0f, 0.9f}}, -1, 1},
+        {{}, {}, -1, 0},
+        {{}, {}, -1, 0},
+        {{{0, 0.6f}, {1, 0.5f}, {2, 0.5f}, {3, 0.5f}, {4, 0.3f}}, {}, -1, 0},
+    };
+    for (int b = 0; b < MIX_BUS_COUNT; ++b) {
+        const MixBus& bus = mix_buses[b];
+        const Bus& want = expected[b];
+        EXPECT_EQ(bus.frames, 4096) << "bus " << b;
+        EXPECT_EQ(bus.channels, 2) << "bus " << b;
+        for (int k = 0; k < MIX_BUS_INPUTS; ++k) {
+            if (k < int(want.inputs.size())) {
+                EXPECT_EQ(bus.inputs[k].source, &mix_buses[want.inputs[k].source]) << "bus " << b << " input " << k;
+                EXPECT_EQ(bus.inputs[k].gain, want.inputs[k].gain) << "bus " << b << " input " << k;
+            } else {
+                EXPECT_EQ(bus.inputs[k].source, nullptr) << "bus " << b << " input " << k;
+            }
+        }
+        size_t echo = 0;
+        for (int k = 0; k < MIX_BUS_UNITS; ++k) {
+            FxUnit* unit = bus.units[k];
+            if (k >= want.unit_count) {
+                EXPECT_EQ(unit, nullptr) << "bus " << b << " unit " << k;
+                continue;
+            }
+            ASSERT_NE(unit, nullptr) << "bus " << b << " unit " << k;
+            if (k == want.formant_slot) {
+                EXPECT_EQ(unit->render, fx_formant_render) << "bus " << b << " unit " << k;
+                EXPECT_EQ(reinterpret_cast<FxFormant*>(unit)->set, 3);
+                continue;
+            }
+            ASSERT_EQ(unit->render, fx_echo_render) << "bus " << b << " unit " << k;
+            ASSERT_LT(echo, want.echoes.size());
+            const Echo& e = want.echoes[echo++];
+            const FxEcho* got = reinterpret_cast<const FxEcho*>(unit);
+            EXPECT_EQ(got->length_a, e.length_a) << "bus " << b;
+            EXPECT_EQ(got->length_b, e.length_b) << "bus " << b;
+            EXPECT_EQ(got->capacity_a, e.length_a) << "bus " << b;
+            EXPECT_EQ(got->capacity_b, e.length_b) << "bus " << b;
+            EXPECT_EQ(got->feedback_a, e.feedback_a) << "bus " << b;
+            EXPECT_EQ(got->feedback_b, e.feedback_b) << "bus " << b;
+            EXPECT_EQ(got->dry_left, e.dry) << "bus " << b;
+            EXPECT_EQ(got->dry_right, e.dry) << "bus " << b;
+            EXPECT_EQ(got->wet_left, e.wet) << "bus " << b;
+            EXPECT_EQ(got->wet_right, e.wet) << "bus " << b;
+            ASSERT_NE(got->filter, nullptr);
+            EXPECT_EQ(got->filter->coef_1, 0.01f) << "bus " << b;
+            EXPECT_EQ(got->filter->res_1, 0.0f) << "bus " << b;
+            EXPECT_EQ(got->filter->coef_2, 0.12f) << "bus " << b;
+            EXPECT_EQ(got->filter->res_2, 0.0f) << "bus " << b;
+        }
+        EXPECT_EQ(echo, want.echoes.size()) << "bus " << b;
+    }
+    const std::vector<int> bus1 = {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 19, 21};
+    const std::vector<int> bus2 = {3, 4};
+    for (int n = 0; n < MIX_MAX_SAMPLES; ++n) {
+        const int want = std::count(bus1.begin(), bus1.end(), n) ? 1 : std::count(bus2.begin(), bus2.end(), n) ? 2 : 0;
+        EXPECT_EQ(mix_samples[n].bus, &mix_buses[want]) << "sample " << n;
+    }
+}
 
 TEST_F(Graph, EachSampleReachesTheBusesItIsRoutedTo)
 {

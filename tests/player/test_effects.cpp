@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -99,6 +101,10 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
           {"period 428", "volume 44"}, {"period 422", "volume 45"}}},
         {"7xy sine tremolo", {{1, 428, 0x7, 0x48}},
          {NOTE_428, {"volume 40"}, {"volume 52"}, {"volume 62"}, {"volume 64"}, {"volume 64"}}},
+        // Volume 32, depth 16, positions 0, 12, 24, 36, 48: 235 x 16 / 127 = 29, 180 -> 22,
+        // -97 -> -12 (truncated towards zero, not down), -255 -> -32 (dividing by 128 gives -31).
+        {"7C8 tremolo divides by 127 and truncates towards zero", {{1, 428, 0xC, 0x20}, {0, 0, 0x7, 0xC8}},
+         {NONE, {"volume 32"}, {"volume 61"}, {"volume 54"}, {"volume 20"}, {"volume 0"}}},
         {"8xx panning replaces the sample's", {{1, 428, 0x8, 0x42}},
          {{"volume 40", "sample 1", "period 428", "pos 0", "pan 66"}, NONE, NONE, NONE, NONE, NONE}},
         {"9xx offset replaces position 0", {{1, 428, 0x9, 0x10}},
@@ -115,14 +121,20 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
          {{"pan 0", "sample 1", "period 428", "pos 0", "volume 80"}, NONE, NONE, NONE, NONE, NONE}},
         {"E1y moves by one whatever y", {{1, 428, 0xE, 0x1F}},
          {{"volume 40", "pan 0", "sample 1", "period 428", "pos 0", "period 427"}, NONE, NONE, NONE, NONE, NONE}},
+        {"E1y from 28 still reaches 27", {{1, 28, 0xE, 0x11}},
+         {{"volume 40", "pan 0", "sample 1", "period 28", "pos 0", "period 27"}, NONE, NONE, NONE, NONE, NONE}},
         {"E1y stops at 27", {{1, 28, 0xE, 0x11}, {0, 0, 0xE, 0x11}}, {NONE, NONE, NONE, NONE, NONE, NONE}},
         {"E2y moves by one whatever y", {{1, 428, 0xE, 0x2F}},
          {{"volume 40", "pan 0", "sample 1", "period 428", "pos 0", "period 429"}, NONE, NONE, NONE, NONE, NONE}},
         {"E2y stops at 3628", {{1, 3424, 0x2, 0xFF}, {0, 0, 0xE, 0x21}}, {NONE, NONE, NONE, NONE, NONE, NONE}},
+        {"E2y from 3627 still reaches 3628", {{1, 3424, 0x2, 0xFF}, {0, 0, 0xE, 0x11}, {0, 0, 0xE, 0x21}},
+         {{"period 3628"}, NONE, NONE, NONE, NONE, NONE}},
         {"E5y sets the finetune of later look-ups", {{1, 856, 0xE, 0x58}, {0, 0, 0x0, 0x10}},
          {{"period 907"}, {"period 856"}, {"period 907"}, {"period 907"}, {"period 856"}, {"period 907"}}},
         {"E8y panning", {{1, 428, 0xE, 0x85}},
          {{"volume 40", "pan 0", "sample 1", "period 428", "pos 0", "pan 80"}, NONE, NONE, NONE, NONE, NONE}},
+        {"E8y becomes the channel's panning for later samples", {{0, 0, 0xE, 0x85}, {1, 428, 0, 0}},
+         {{"volume 40", "pan 80", "sample 1", "period 428", "pos 0"}, NONE, NONE, NONE, NONE, NONE}},
         {"E92 retriggers every second tick", {{1, 428, 0x1, 0x01}, {0, 404, 0xE, 0x92}},
          {{"period 404", "pos 0"}, NONE, {"volume 40", "period 404", "pos 0"}, NONE,
           {"volume 40", "period 404", "pos 0"}, NONE}},
@@ -142,6 +154,8 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
          {{"volume 40", "pan 0", "sample 1"}, NONE, NONE, {"volume 40", "period 428", "pos 0"}, NONE, NONE}},
         {"ED9 starts the note on the last tick", {{1, 428, 0xE, 0xD9}},
          {{"volume 40", "pan 0", "sample 1"}, NONE, NONE, NONE, NONE, {"volume 40", "period 428", "pos 0"}}},
+        {"ED3's note is the one a later arpeggio plays around", {{1, 856, 0xE, 0xD3}, {0, 0, 0x0, 0x37}},
+         {{"period 856"}, {"period 720"}, {"period 570"}, {"period 856"}, {"period 720"}, {"period 570"}}},
         {"ED0 never starts its note", {{1, 428, 0xE, 0xD0}},
          {{"volume 40", "pan 0", "sample 1"}, NONE, NONE, NONE, NONE, NONE}},
         {"E0y and EFy do nothing", {{1, 428, 0xE, 0x05}, {0, 0, 0xE, 0xF5}}, {NONE, NONE, NONE, NONE, NONE, NONE}},
@@ -185,11 +199,15 @@ TEST(Effects, WaveformSelectionIsGlobalAndMayKeepThePosition) {
 }
 
 TEST(Effects, RampAndRandomWaveformsAreFilledOnReset) {
+    // The random table is the next 64 values of rand(), each (r mod 511) - 256.
+    std::srand(12345);
+    int expected_random[64];
+    for (int& value : expected_random) value = std::rand() % 511 - 256;
+    std::srand(12345);
     ASSERT_TRUE(load_module(song_with_rows({})));
     for (int i = 0; i < 64; i++) {
         EXPECT_EQ(pt_waveforms[PT_WAVE_RAMP][i], 255 - 8 * i);
-        EXPECT_GE(pt_waveforms[PT_WAVE_RANDOM][i], -256);
-        EXPECT_LE(pt_waveforms[PT_WAVE_RANDOM][i], 254);
+        EXPECT_EQ(pt_waveforms[PT_WAVE_RANDOM][i], expected_random[i]) << i;
     }
     EXPECT_EQ(pt_waveforms[PT_WAVE_SINE][16], 255);
     EXPECT_EQ(pt_waveforms[PT_WAVE_SINE][48], -255);

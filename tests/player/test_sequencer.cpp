@@ -88,7 +88,8 @@ TEST(Sequencer, RestartOrderAfterTheLastOrder) {
 
 TEST(Sequencer, TickLengthFollowsTheTempo) {
     struct Case { int32_t tempo, frames; };
-    const Case cases[] = {{125, 882}, {32, 3445}, {255, 432}, {0, 432}, {-5, 432}};
+    const Case cases[] = {{125, 882}, {32, 3445}, {255, 432}, {100, 1102}, {33, 3340},  // 1102.5 and 3340.9 drop their fractions
+                         {0, 3340}, {-5, 3340}};
     for (const Case& c : cases) {
         pt_tempo = c.tempo;
         pt_update_tick_length();
