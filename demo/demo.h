@@ -86,9 +86,6 @@ void demo_scene_phrases(DemoState& state);    // 5:  600 <= p < 900
 void demo_scene_greetings(DemoState& state);  // 6:  900 <= p < 1200
 void demo_scene_finale(DemoState& state);     // 7: 1200 <= p
 
-// The scene window a song position falls in: 1..7 (every position has one).
-int demo_scene_at(uint32_t position);
-
 // One of scene 4's nine sub-windows: the animal w (front picture and word),
 // the back picture v, where the triangle swarm stands and where the word does.
 struct DemoAnimalWindow {

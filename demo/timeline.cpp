@@ -33,9 +33,3 @@ void demo_timeline(DemoState& state) {
         if (p >= window.first && p <= window.last) window.draw(state);
     }
 }
-
-int demo_scene_at(uint32_t position) {
-    for (int i = 0; i < scene_count; ++i)
-        if (position >= scene_windows[i].first && position <= scene_windows[i].last) return i + 1;
-    return scene_count;  // unreachable: the windows cover every position
-}

@@ -15,7 +15,16 @@ TEST(DemoTime, SecondsSinceTheOriginSurviveTheClockWrapping) {
         {0xFFFFFF00u, 0x00000100u, 0.512f},  // the 49-day wrap of a 32-bit ms clock
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(demo_seconds_since(c.origin, c.clock), c.seconds) << c.origin << " " << c.clock;
+        EXPECT_EQ(demo_seconds_since(c.origin, c.clock), c.seconds) << c.origin << " " << c.clock;
+}
+
+TEST(DemoTime, IsTheMillisecondCountTimesTheDoubleConstantRoundedOnce) {
+    // Widened, multiplied by the double 0.001, rounded once to a float: for
+    // these counts a float product (or a float 0.001) lands one step off.
+    const struct { uint32_t ms; float seconds; } cases[] = {
+        {123457, 123.457f}, {3600001, 3600.001f}, {16777217, 16777.217f}, {4294967295u, 4294967.295f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(demo_seconds_since(0, c.ms), c.seconds) << c.ms;
 }
 
 TEST(DemoState, StartsWithTheInitialValues) {

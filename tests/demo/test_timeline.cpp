@@ -1,6 +1,7 @@
-// The timeline's pure parts: which scene and which sub-window a position
-// selects, the greeting numbers, the star-grid size, the kick of scene 4,
-// the closing wipe of scene 7 and the end of the production.
+// The timeline's pure parts: the greeting numbers, the star-grid size, the
+// kick of scene 4, the closing wipe of scene 7 and the end of the production.
+// Which scene draws what at which position is checked on whole frames
+// (test_scenes_gl.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,51 +13,6 @@
 namespace {
 
 uint32_t pos(int order, int row) { return uint32_t(order * 100 + row); }
-
-TEST(SceneWindows, EveryBoundaryFallsOnTheRightSide) {
-    const struct { uint32_t p; int scene; } cases[] = {
-        {0, 1},     {60, 1},    {99, 1},    {100, 2},  {163, 2},  {199, 2},
-        {200, 3},   {263, 3},   {300, 4},   {563, 4},  {599, 4},  {600, 5},
-        {763, 5},   {863, 5},   {899, 5},   {900, 6},  {1163, 6}, {1199, 6},
-        {1200, 7},  {1549, 7},  {1550, 7},  {0xFFFFFFFFu, 7},
-    };
-    for (const auto& c : cases) EXPECT_EQ(demo_scene_at(c.p), c.scene) << "position " << c.p;
-}
-
-TEST(AnimalWindows, NineAnimalsEachInFrontOfThePreviousOne) {
-    const struct {
-        uint32_t first, last;
-        int w, v;
-        float fx, fy, wx, wy;
-    } table[] = {
-        {pos(3, 0),  pos(3, 31), 0, 10,  0.6f,  0.8f,  2.0f,  1.5f},
-        {pos(3, 32), pos(3, 47), 1, 0,  -0.9f, -0.7f, -1.0f, -1.5f},
-        {pos(3, 48), pos(3, 63), 2, 1,  -0.9f, -0.7f, -1.0f, -1.5f},
-        {pos(4, 0),  pos(4, 31), 3, 2,  -0.9f,  0.8f, -1.0f,  1.5f},
-        {pos(4, 32), pos(4, 47), 4, 3,   0.6f,  0.8f,  2.0f,  1.5f},
-        {pos(4, 48), pos(4, 63), 5, 4,   0.6f, -0.7f,  2.0f, -1.5f},
-        {pos(5, 0),  pos(5, 31), 6, 5,   0.6f, -0.7f,  2.0f, -1.5f},
-        {pos(5, 32), pos(5, 47), 7, 6,   0.6f,  0.8f,  2.0f,  1.5f},
-        {pos(5, 48), pos(5, 63), 8, 7,  -1.2f, -0.7f, -0.5f, -1.5f},
-    };
-    for (const auto& row : table) {
-        for (uint32_t p : {row.first, (row.first + row.last) / 2, row.last}) {
-            const DemoAnimalWindow& w = demo_animal_window(p);
-            EXPECT_EQ(w.animal, row.w) << "position " << p;
-            EXPECT_EQ(w.back_picture, row.v) << "position " << p;
-            EXPECT_EQ(w.figure_x, row.fx) << "position " << p;
-            EXPECT_EQ(w.figure_y, row.fy) << "position " << p;
-            EXPECT_EQ(w.word_x, row.wx) << "position " << p;
-            EXPECT_EQ(w.word_y, row.wy) << "position " << p;
-        }
-    }
-    // Rows 64..99 of an order never occur; they belong to the last window of the order.
-    EXPECT_EQ(demo_animal_window(399).animal, 2);
-    EXPECT_EQ(demo_animal_window(599).animal, 8);
-    EXPECT_STREQ(demo_animal_words[demo_animal_window(pos(3, 0)).animal], "simba");
-    EXPECT_STREQ(demo_animal_words[demo_animal_window(pos(3, 32)).animal], "duma");
-    EXPECT_STREQ(demo_animal_words[demo_animal_window(pos(5, 63)).animal], "punda milia");
-}
 
 TEST(Greetings, NumberFollowsThePositionIn26PositionSteps) {
     const struct { int order, first_row, last_row, index; } table[] = {
@@ -82,8 +38,6 @@ TEST(Greetings, NamesAreShortLowerCaseWords) {
         EXPECT_TRUE(n == 3 || n == 4) << credit;
         for (size_t i = 0; i < n; ++i) EXPECT_TRUE(credit[i] >= 'a' && credit[i] <= 'z') << credit;
     }
-    EXPECT_EQ(2.0f * demo_greeting_x[2], -1.4f);
-    EXPECT_EQ(demo_greeting_y[5], -0.8f);
 }
 
 TEST(GridSize, GrowsThroughOrder13) {
