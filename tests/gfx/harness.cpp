@@ -122,6 +122,90 @@ std::vector<FbPrimitive> lines_of(const std::vector<FbPrimitive>& primitives) {
     return lines;
 }
 
+// --- expected figures -----------------------------------------------------------
+
+namespace {
+Transform& multiply(Transform& t, const double b[4][4]) {
+    double r[4][4] = {};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r[i][j] += t.m[i][k] * b[k][j];
+    std::memcpy(t.m, r, sizeof r);
+    return t;
+}
+}  // namespace
+
+Transform& Transform::translate(double x, double y, double z) {
+    const double b[4][4] = {{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}, {0, 0, 0, 1}};
+    return multiply(*this, b);
+}
+
+Transform& Transform::rotate(double degrees, double x, double y, double z) {
+    const double length = std::sqrt(x * x + y * y + z * z);
+    x /= length, y /= length, z /= length;
+    const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a), C = 1 - c;
+    const double b[4][4] = {{x * x * C + c, x * y * C - z * s, x * z * C + y * s, 0},
+                            {y * x * C + z * s, y * y * C + c, y * z * C - x * s, 0},
+                            {x * z * C - y * s, y * z * C + x * s, z * z * C + c, 0},
+                            {0, 0, 0, 1}};
+    return multiply(*this, b);
+}
+
+Transform& Transform::scale(double x, double y, double z) {
+    const double b[4][4] = {{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}};
+    return multiply(*this, b);
+}
+
+Xyz Transform::apply(const Xyz& p) const {
+    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+            m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
+}
+
+void expect_strips(const std::vector<FbPrimitive>& drawn, const std::vector<ExpectedStrip>& strips,
+                   double extent, double tolerance) {
+    size_t next = 0;
+    auto check = [&](const FbVertex& got, const ExpectedStrip& strip, const ExpectedVertex& want,
+                     const std::string& where) {
+        const Xyz eye = strip.transform.apply(want.at);
+        const double z = -(2.0 * got.z - 1.0) * 1000.0;  // begin_ortho_probe's depth range
+        const bool place = std::fabs(probe_x(got.x, extent) - eye.x) <= tolerance &&
+                           std::fabs(probe_y(got.y, extent) - eye.y) <= tolerance &&
+                           (!strip.depth || std::fabs(z - eye.z) <= std::max(tolerance, 1e-3));
+        const bool colour = std::fabs(got.r - want.r) <= 1e-4f && std::fabs(got.g - want.g) <= 1e-4f &&
+                            std::fabs(got.b - want.b) <= 1e-4f;
+        EXPECT_TRUE(place) << where << ": drawn at (" << probe_x(got.x, extent) << ", "
+                           << probe_y(got.y, extent) << ", " << z << "), expected (" << eye.x << ", "
+                           << eye.y << ", " << eye.z << ")";
+        EXPECT_TRUE(colour) << where << ": colour (" << got.r << ", " << got.g << ", " << got.b
+                            << "), expected (" << want.r << ", " << want.g << ", " << want.b << ")";
+        return place && colour;
+    };
+    for (size_t s = 0; s < strips.size(); ++s) {
+        const ExpectedStrip& strip = strips[s];
+        const std::vector<ExpectedVertex>& v = strip.vertices;
+        const size_t pieces = v.size() < (strip.lines ? 2u : 3u) ? 0 : v.size() - (strip.lines ? 1 : 2);
+        for (size_t i = 0; i < pieces; ++i, ++next) {
+            const std::string where = "strip " + std::to_string(s) + " piece " + std::to_string(i);
+            ASSERT_LT(next, drawn.size()) << where << ": not drawn";
+            const FbPrimitive& got = drawn[next];
+            if (strip.lines) {
+                ASSERT_EQ(got.kind, FbPrimitive::line) << where;
+                if (!check(got.vertices[0], strip, v[i], where + " start")) return;
+                if (!check(got.vertices[1], strip, v[i + 1], where + " end")) return;
+            } else {
+                ASSERT_EQ(got.kind, FbPrimitive::polygon) << where;
+                ASSERT_EQ(got.vertices.size(), 3u) << where;
+                const size_t order[3] = {i % 2 ? i + 1 : i, i % 2 ? i : i + 1, i + 2};
+                for (int k = 0; k < 3; ++k)
+                    if (!check(got.vertices[size_t(k)], strip, v[order[k]], where + " vertex " + std::to_string(k)))
+                        return;
+            }
+        }
+    }
+    EXPECT_EQ(next, drawn.size()) << "more drawn than expected";
+}
+
 // --- state left behind --------------------------------------------------------
 
 GlState snapshot() {

@@ -48,6 +48,37 @@ size_t count_kind(const std::vector<FbPrimitive>& primitives, FbPrimitive::Kind 
 // The line segments among captured primitives, in drawing order.
 std::vector<FbPrimitive> lines_of(const std::vector<FbPrimitive>& primitives);
 
+// --- expected figures -----------------------------------------------------------
+// A figure stated point by point from its formulas, for comparison with what
+// reached the rasteriser under begin_ortho_probe(extent).
+struct Xyz {
+    double x, y, z;
+};
+// A model-view matrix built the way OpenGL builds one: each call multiplies
+// on the right, so the last transformation acts first on a vertex.
+struct Transform {
+    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    Transform& translate(double x, double y, double z);
+    Transform& rotate(double degrees, double x, double y, double z);  // the axis need not be unit length
+    Transform& scale(double x, double y, double z);
+    Xyz apply(const Xyz& p) const;
+};
+struct ExpectedVertex {
+    Xyz at;             // model coordinates; the strip's transform takes them to the eye
+    float r, g, b;      // clamped to 0..1 as OpenGL does
+};
+struct ExpectedStrip {
+    bool lines;  // GL_LINE_STRIP, else GL_TRIANGLE_STRIP
+    Transform transform;
+    std::vector<ExpectedVertex> vertices;
+    bool depth = true;  // false: polygon offset moves the window depth, compare x and y only
+};
+// Checks that `drawn` is exactly the strips in order: each triangle strip as
+// its triangles (with OpenGL's alternating vertex order), each line strip as
+// its segments; places within `tolerance` object units, colours within 1e-4.
+void expect_strips(const std::vector<FbPrimitive>& drawn, const std::vector<ExpectedStrip>& strips,
+                   double extent, double tolerance = 2e-4);
+
 // --- state left behind --------------------------------------------------------
 struct GlState {
     bool depth_test, blend, texture_2d, cull_face, polygon_offset_fill, depth_mask;

@@ -1,82 +1,15 @@
-// Banded solids: the rings close and sit where their formulas put them, the
-// spiral ends at its stated radii, the pinwheel has the blades it is asked
-// for, and each leaves the state it lists.
+// Banded solids: every point and colour of the rings, the spiral and the
+// pinwheel where their formulas put them, the pinwheel's blade count, and the
+// state each leaves.
 #include "gfx/gfx.h"
 #include "tests/gfx/harness.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 class BandedSolids : public GlTest {};
-
-TEST_F(BandedSolids, NestedRingsCloseAndOrbitTheirCentres) {
-    constexpr double extent = 8;
-    begin_ortho_probe(extent);
-    const std::vector<FbPrimitive> rings = capture([] { gfx_nested_rings(0); });
-    // 11 rings of 31 angles: 60 triangles a strip in passes 0 to 2, and 30
-    // outline segments a ring in passes 3 and 4.
-    EXPECT_EQ(count_kind(rings, FbPrimitive::polygon), 3u * 11 * 60);
-    const std::vector<FbPrimitive> lines = lines_of(rings);
-    ASSERT_EQ(lines.size(), 2u * 11 * 30);
-    // At t = 0 the figure is tilted by cos 0 = 1 degree about x and not
-    // otherwise turned; the top face lies at z = 0.2.
-    const double tilt = 1.0 * M_PI / 180;
-    for (int pass = 3; pass <= 4; ++pass) {
-        for (int n = 0; n <= 10; ++n) {
-            SCOPED_TRACE(testing::Message() << "pass " << pass << " ring " << n);
-            const double cx = 0.15 * n + 0.43 * std::cos(0.5 * n) - 0.6;
-            const double cy = 0.43 * std::sin(0.5 * n) - 0.6;
-            const double R = 0.44 * n;
-            const size_t first = size_t(pass - 3) * 330 + size_t(n) * 30;
-            for (int k = 0; k <= 30; ++k) {
-                const double theta = k * (6.283184 / 30);
-                const bool outer = pass == 3;
-                const double x = outer ? cx + 0.15 + (R + 0.2) * std::sin(theta) : cx + R * std::sin(theta);
-                const double y = outer ? cy + (R + 0.2) * std::cos(theta) : cy + R * std::cos(theta);
-                const FbVertex& v = k < 30 ? lines[first + size_t(k)].vertices[0]
-                                           : lines[first + 29].vertices[1];
-                EXPECT_NEAR(probe_x(v.x, extent), x, 2e-4) << k;
-                EXPECT_NEAR(probe_y(v.y, extent), y * std::cos(tilt) - 0.2 * std::sin(tilt), 2e-4) << k;
-                EXPECT_EQ(v.r + v.g + v.b, 0.0f);
-            }
-            // The last angle is one full turn: the strip ends where it began.
-            const FbVertex& start = lines[first].vertices[0];
-            const FbVertex& end = lines[first + 29].vertices[1];
-            EXPECT_NEAR(start.x, end.x, 1e-3);
-            EXPECT_NEAR(start.y, end.y, 1e-3);
-        }
-    }
-    // Top colours run from green (inner ring) to red (outer ring).
-    EXPECT_FLOAT_EQ(rings[0].vertices[0].g, 1);
-    EXPECT_FLOAT_EQ(rings[10 * 60].vertices[0].r, 1);
-}
-
-TEST_F(BandedSolids, SpiralEndsAtItsStatedRadii) {
-    constexpr double extent = 6;
-    begin_ortho_probe(extent);
-    // At t = 0: D = 5, not turned, 172 steps of 0.7 up to u = 119.7.
-    const std::vector<FbPrimitive> spiral = capture([] { gfx_spiral_band(0); });
-    EXPECT_EQ(count_kind(spiral, FbPrimitive::polygon), 3u * 342);
-    const std::vector<FbPrimitive> lines = lines_of(spiral);
-    ASSERT_EQ(lines.size(), 2u * 171);
-    struct Edge {
-        size_t last_line;
-        double radius, angle;
-    };
-    const Edge edges[] = {
-        {170, 3.99 + 0.3, 23.94 + 0.2},  // pass 3: the outer edge
-        {341, 3.99, 23.94},              // pass 4: the inner edge
-    };
-    for (const Edge& e : edges) {
-        const FbVertex& v = lines[e.last_line].vertices[1];
-        EXPECT_NEAR(probe_x(v.x, extent), e.radius * std::sin(e.angle), 1e-3);
-        EXPECT_NEAR(probe_y(v.y, extent), e.radius * std::cos(e.angle), 1e-3);
-    }
-    // Both edges start at the centre's side: inner at 0, outer 0.3 out.
-    EXPECT_NEAR(probe_x(lines[171].vertices[0].x, extent), 0, 1e-4);
-    EXPECT_NEAR(probe_y(lines[171].vertices[0].y, extent), 0, 1e-4);
-}
 
 TEST_F(BandedSolids, PinwheelHasTheBladesAskedFor) {
     struct Case {
@@ -89,24 +22,6 @@ TEST_F(BandedSolids, PinwheelHasTheBladesAskedFor) {
         const std::vector<FbPrimitive> wheel = capture([&] { gfx_pinwheel(0, c.asked, 0.2f); });
         // Each blade outlines both edges: 40 points, 39 segments each.
         EXPECT_EQ(count_kind(wheel, FbPrimitive::line), size_t(c.drawn) * 2 * 39);
-    }
-    // Ten blades 0.6283184 apart, each 0.2 x 0.6283184 wide, bent alike: at
-    // t = 0 the first edge at radius u lies at angle o + 0.2 sin 2.1u + sin u.
-    constexpr double extent = 5;
-    begin_ortho_probe(extent);
-    const std::vector<FbPrimitive> lines =
-        lines_of(capture([] { gfx_pinwheel(0, 10, 0.2f); }));
-    ASSERT_EQ(lines.size(), 780u);
-    const double bend = 0.2 * std::sin(2.1) + std::sin(1.0);  // at u = 1
-    for (int blade = 0; blade < 10; ++blade) {
-        SCOPED_TRACE(blade);
-        const FbVertex& first = lines[size_t(blade) * 39 + 10].vertices[0];         // pass 3
-        const FbVertex& second = lines[390 + size_t(blade) * 39 + 10].vertices[0];  // pass 4
-        const double a1 = std::atan2(probe_x(first.x, extent), probe_y(first.y, extent));
-        const double a2 = std::atan2(probe_x(second.x, extent), probe_y(second.y, extent));
-        EXPECT_NEAR(std::remainder(a1 - (blade * 0.6283184 + bend), 2 * M_PI), 0, 1e-4);
-        EXPECT_NEAR(std::remainder(a2 - a1, 2 * M_PI), 0.12566368, 1e-4);
-        EXPECT_NEAR(std::hypot(probe_x(first.x, extent), probe_y(first.y, extent)), 1.0, 1e-4);
     }
 }
 
@@ -157,4 +72,118 @@ TEST_F(BandedSolids, Frames) {
     begin_frame();
     gfx_pinwheel(1.7f, 10, 0.2f);
     expect_matches_reference("pinwheel", read_frame());
+}
+
+namespace {
+
+ExpectedVertex at(double x, double y, double z, double r = 0, double g = 0, double b = 0) {
+    auto unit = [](double c) { return float(std::min(1.0, std::max(0.0, c))); };
+    return {{x, y, z}, unit(r), unit(g), unit(b)};
+}
+
+}  // namespace
+
+// Every vertex and colour of the three figures at a phase where every
+// rotation and wave term is non-zero, stated from their formulas.
+TEST_F(BandedSolids, NestedRingsFollowTheirFormulasPointByPoint) {
+    const float t = 0.9f;
+    const double td = t;
+    Transform turn;
+    turn.translate(0, 0, -0.7).rotate(20 * std::sin(td), 0, 1, 0).rotate(std::cos(2 * td), 1, 0, 0);
+    turn.rotate(120 * std::sin(0.2 * td), 0, 0, 1);
+    const double T = double(4 * t);
+    std::vector<ExpectedStrip> strips;
+    for (int pass = 0; pass < 5; ++pass) {
+        double R = 0;
+        for (int n = 0; n <= 10; ++n, R += 0.44) {
+            ExpectedStrip strip{pass >= 3, turn, {}};
+            double r = 0, g = 0, b = 0;
+            if (pass == 0) r = 0.1 * n, g = 1 - 0.1 * n;
+            else if (pass < 3) r = 1 - 0.1 * n, b = 0.6;
+            const double alpha = 0.5 * n + T;
+            const double cx = 0.15 * n + 0.43 * std::cos(alpha) - 0.6, cy = 0.43 * std::sin(alpha) - 0.6;
+            for (double theta = 0; theta <= 6.483184; theta += 6.283184 / 30) {
+                const double ix = cx + R * std::sin(theta), iy = cy + R * std::cos(theta);
+                const double ox = cx + 0.15 + (R + 0.2) * std::sin(theta), oy = cy + (R + 0.2) * std::cos(theta);
+                switch (pass) {
+                    case 0: strip.vertices.push_back(at(ix, iy, 0.2, r, g, b)); strip.vertices.push_back(at(ox, oy, 0.2, r, g, b)); break;
+                    case 1: strip.vertices.push_back(at(ix, iy, -0.2, r, g, b)); strip.vertices.push_back(at(ix, iy, 0.2, r, g, b)); break;
+                    case 2: strip.vertices.push_back(at(ox, oy, -0.2, r, g, b)); strip.vertices.push_back(at(ox, oy, 0.2, r, g, b)); break;
+                    case 3: strip.vertices.push_back(at(ox, oy, 0.2)); break;
+                    case 4: strip.vertices.push_back(at(ix, iy, 0.2)); break;
+                }
+            }
+            strips.push_back(strip);
+        }
+    }
+    begin_ortho_probe(8);
+    expect_strips(capture([&] { gfx_nested_rings(t); }), strips, 8);
+}
+
+TEST_F(BandedSolids, SpiralFollowsItsFormulasPointByPoint) {
+    const float t = 1.3f;
+    const double td = t;
+    Transform turn;
+    turn.translate(0, 0, -3).rotate(-240 * td, 0, 0, 1).rotate(10 * std::sin(2 * td), 0, 1, 0);
+    const double D = 3 * std::sin(1.1 * td) + 5;
+    std::vector<ExpectedStrip> strips;
+    for (int pass = 0; pass < 5; ++pass) {
+        ExpectedStrip strip{pass >= 3, turn, {}};
+        for (double u = 0; u < 120; u += 0.7) {
+            const double p = u / D, q = u / 30;
+            double r = 0, g = 0, b = 0;
+            if (pass == 0)
+                r = 0.5 * (std::sin(2 * td) + 1), g = 1 - 0.005 * u, b = 0.5 * (std::sin(2 * u - 10 * td) + 1);
+            else if (pass < 3)
+                r = 0.3 * (std::sin(2 * td) + 1), g = 0.5 - u / 300, b = 0.2 * (std::sin(2 * u - 10 * td) + 1);
+            const double ix = q * std::sin(p), iy = q * std::cos(p);
+            const double ox = (q + 0.3) * std::sin(p + 0.2), oy = (q + 0.3) * std::cos(p + 0.2);
+            switch (pass) {
+                case 0: strip.vertices.push_back(at(ix, iy, 0, r, g, b)); strip.vertices.push_back(at(ox, oy, 0, r, g, b)); break;
+                case 1: strip.vertices.push_back(at(ix, iy, -0.6, r, g, b)); strip.vertices.push_back(at(ix, iy, 0, r, g, b)); break;
+                case 2: strip.vertices.push_back(at(ox, oy, -0.6, r, g, b)); strip.vertices.push_back(at(ox, oy, 0, r, g, b)); break;
+                case 3: strip.vertices.push_back(at(ox, oy, 0)); break;
+                case 4: strip.vertices.push_back(at(ix, iy, 0)); break;
+            }
+        }
+        strips.push_back(strip);
+    }
+    begin_ortho_probe(6);
+    expect_strips(capture([&] { gfx_spiral_band(t); }), strips, 6, 5e-4);
+}
+
+TEST_F(BandedSolids, PinwheelFollowsItsFormulasPointByPoint) {
+    const float t = 0.9f;
+    const double td = t;
+    const int blades = 10;
+    const double W = double(float(0.2f * 6.283184 / blades));
+    Transform turn;
+    turn.translate(0, 0, -2).rotate(20 * std::sin(td), 0, 1, 0);
+    std::vector<ExpectedStrip> strips;
+    for (int pass = 0; pass < 5; ++pass)
+        for (double o = 0; o < 6.183184; o += 6.283184 / blades) {
+            ExpectedStrip strip{pass >= 3, turn, {}};
+            for (double u = 0; u < 4; u += 0.1) {
+                const double C = o + 0.2 * std::sin(2.1 * u - 0.5 * td) + std::sin(u + 2 * td);
+                double r = 0, g = 0, b = 0;
+                if (pass == 0)
+                    r = 0.4 * (std::sin(o + 5 * u - 5 * td) + 1), g = 0.2 * std::sin(td + o) + 0.7,
+                    b = 0.5 * (std::sin(td + o) + 1);
+                else if (pass < 3)
+                    r = 0.5 * (std::sin(o + 5 * u + 5 * td) + 1), g = 0.2 * std::sin(o - td) + 0.4,
+                    b = 0.2 * (std::sin(td + o) + 1);
+                const double x1 = u * std::sin(C), y1 = u * std::cos(C);
+                const double x2 = u * std::sin(C + W), y2 = u * std::cos(C + W);
+                switch (pass) {
+                    case 0: strip.vertices.push_back(at(x1, y1, 0, r, g, b)); strip.vertices.push_back(at(x2, y2, 0, r, g, b)); break;
+                    case 1: strip.vertices.push_back(at(x1, y1, 0, r, g, b)); strip.vertices.push_back(at(x1, y1, -0.5, r, g, b)); break;
+                    case 2: strip.vertices.push_back(at(x2, y2, -0.5, r, g, b)); strip.vertices.push_back(at(x2, y2, 0, r, g, b)); break;
+                    case 3: strip.vertices.push_back(at(x1, y1, 0)); break;
+                    case 4: strip.vertices.push_back(at(x2, y2, 0)); break;
+                }
+            }
+            strips.push_back(strip);
+        }
+    begin_ortho_probe(5);
+    expect_strips(capture([&] { gfx_pinwheel(t, blades, 0.2f); }), strips, 5);
 }

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -133,4 +134,47 @@ TEST_F(StarRings, Frames) {
     begin_frame();
     gfx_star_grid(2.4f, 4, 1);
     expect_matches_reference("star_grid", read_frame());
+}
+
+// Every vertex and colour of three swinging rings at a phase where every
+// rotation and wave term is non-zero, stated from the formulas.
+TEST_F(StarRings, SwingingRingsFollowTheirFormulasPointByPoint) {
+    const float t = 0.7f;
+    const double td = t;
+    Transform figure;
+    figure.translate(0, 0, -26).rotate(80 * td, 0, 0, 1).rotate(10 * std::sin(2 * td), 0, 1, 0);
+    auto unit = [](double c) { return float(std::min(1.0, std::max(0.0, c))); };
+    std::vector<ExpectedStrip> strips;
+    for (int pass = 0; pass < 5; ++pass) {
+        double R = 0.7;
+        for (int k = 1; k <= 3; ++k, R = 1.5 * R + 4) {
+            ExpectedStrip strip{pass >= 3, figure, {}};
+            strip.transform.rotate(17 * std::sin(k - 5 * td), 0, 1, 0);
+            int m = 0;
+            for (double theta = 0.6283184; theta <= 7.068582; theta += 0.6283184, ++m) {
+                const double ri = m % 2 ? R : 0.5 * R;
+                const double ro = m % 2 ? 1.5 * R + 2 : 0.75 * R + 1;
+                double r = 0, g = 0, b = 0;
+                if (pass == 0)
+                    r = 0.3 * (std::sin(R) + 1), g = 0.5 * (std::sin(td) + 1), b = std::sin(td + theta) + 0.7;
+                else if (pass < 3)
+                    r = 0.6, g = 0.2 * (std::sin(theta * 0.3183099524062959) + 1),
+                    b = 1 - std::sin(td + theta * 0.3183099524062959);
+                const ExpectedVertex inner_top{{ri * std::sin(theta), ri * std::cos(theta), 6}, unit(r), unit(g), unit(b)};
+                const ExpectedVertex outer_top{{ro * std::sin(theta), ro * std::cos(theta), 6}, unit(r), unit(g), unit(b)};
+                ExpectedVertex inner_bottom = inner_top, outer_bottom = outer_top;
+                inner_bottom.at.z = outer_bottom.at.z = 0;
+                switch (pass) {
+                    case 0: strip.vertices.push_back(inner_top); strip.vertices.push_back(outer_top); break;
+                    case 1: strip.vertices.push_back(inner_bottom); strip.vertices.push_back(inner_top); break;
+                    case 2: strip.vertices.push_back(outer_bottom); strip.vertices.push_back(outer_top); break;
+                    case 3: strip.vertices.push_back({outer_top.at, 0, 0, 0}); break;
+                    case 4: strip.vertices.push_back({inner_top.at, 0, 0, 0}); break;
+                }
+            }
+            strips.push_back(strip);
+        }
+    }
+    begin_ortho_probe(extent);
+    expect_strips(capture([&] { gfx_star_rings(t, 3, 1); }), strips, extent, 2e-3);
 }

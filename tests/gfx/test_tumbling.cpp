@@ -29,47 +29,6 @@ void expect_tumbler_state(const GlState& before, const GlState& after) {
 
 class Tumbling : public GlTest {};
 
-TEST_F(Tumbling, SwarmTrianglesFollowTheirCurvesAndColours) {
-    // At t = 0 the figure is not turned, so the probe sees x and y directly.
-    const float k = 0.8f;
-    begin_ortho_probe(extent);
-    const std::vector<FbPrimitive> swarm = capture([&] { gfx_triangle_swarm(0, k); });
-    ASSERT_EQ(count_kind(swarm, FbPrimitive::polygon), 128u);
-    ASSERT_EQ(count_kind(swarm, FbPrimitive::line), 128u * 3);
-    size_t next = 0;
-    for (int j = 0; j < 128; ++j) {
-        SCOPED_TRACE(j);
-        const FbPrimitive& fill = swarm[next];
-        ASSERT_EQ(fill.kind, FbPrimitive::polygon);
-        const double g = j / 128.0, rho = float(g * 1.4), s = (j + 1) * 100.0;
-        const double p1[2] = {rho * std::sin(5 * s), rho * std::cos(7 * s)};
-        const double p2[2] = {rho * std::sin(5 * s + 0.3), rho * std::cos(7 * s + 0.3)};
-        const double expected[3][2] = {{0.4 * p1[0], 0.4 * p1[1]}, {p1[0], p1[1]}, {p2[0], p2[1]}};
-        for (int v = 0; v < 3; ++v) {
-            EXPECT_NEAR(px(fill.vertices[v]), expected[v][0], 1e-4);
-            EXPECT_NEAR(py(fill.vertices[v]), expected[v][1], 1e-4);
-            EXPECT_NEAR(fill.vertices[v].r, k, 1e-6);
-            EXPECT_NEAR(fill.vertices[v].g, k * g, 1e-6);
-            EXPECT_NEAR(fill.vertices[v].b, 0.2 * k, 1e-6);
-        }
-        // The outline: P0, P1, P2 and back, half as bright in red and green.
-        for (int e = 0; e < 3; ++e) {
-            const FbPrimitive& edge = swarm[next + 1 + size_t(e)];
-            ASSERT_EQ(edge.kind, FbPrimitive::line);
-            EXPECT_NEAR(px(edge.vertices[0]), expected[e][0], 1e-4);
-            EXPECT_NEAR(py(edge.vertices[1]), expected[(e + 1) % 3][1], 1e-4);
-            EXPECT_NEAR(edge.vertices[0].r, 0.5 * k, 1e-6);
-            EXPECT_NEAR(edge.vertices[0].g, 0.5 * k * g, 1e-6);
-        }
-        next += 4;
-    }
-    // Triangle 0 has radius 0: a point at the centre.
-    for (const FbVertex& v : swarm[0].vertices) {
-        EXPECT_NEAR(px(v), 0, 1e-6);
-        EXPECT_NEAR(py(v), 0, 1e-6);
-    }
-}
-
 TEST_F(Tumbling, SwarmOfBrightnessZeroIsBlack) {
     begin_frame(0.5f, 0.5f, 0.5f);
     gfx_triangle_swarm(3.3f, 0);
@@ -111,7 +70,7 @@ TEST_F(Tumbling, BallBandsAreSeparateBreathingShades) {
     }
 }
 
-TEST_F(Tumbling, OutlinesShowOverTheirFaces) {
+TEST_F(Tumbling, Frames) {
     FixtureData data;
     ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
     begin_frame();
@@ -119,17 +78,27 @@ TEST_F(Tumbling, OutlinesShowOverTheirFaces) {
     expect_matches_reference("triangle_swarm", read_frame());
     begin_frame();
     gfx_textured_ball(0.8f);
-    const Image ball = read_frame();
-    expect_matches_reference("textured_ball", ball);
-    // The black edge rings pass the depth test against their own bands: a
-    // frame without the polygon offset would lose most of them.
-    size_t black_inside = 0;
-    for (int y = 140; y < 340; ++y)
-        for (int x = 220; x < 420; ++x) {
-            const uint8_t* p = ball.at(x, y);
-            black_inside += p[0] < 20 && p[1] < 20 && p[2] < 20;
+    expect_matches_reference("textured_ball", read_frame());
+}
+
+TEST_F(Tumbling, OutlinesWinOverTheirOwnFaces) {
+    // Each outline lies exactly on its triangle's edge, three pixels wide:
+    // with the faces pushed back, the half of every outline that falls on its
+    // own face shows, so outline pixels are about as many as face pixels;
+    // without the offset the face hides that half.
+    size_t outline = 0, face = 0;
+    for (float t : {0.5f, 2.5f, 5.5f, 9.5f}) {
+        begin_frame();
+        gfx_triangle_swarm(t, 1);
+        const Image frame = read_frame();
+        for (int i = 0; i < frame_width * frame_height; ++i) {
+            const uint8_t* p = &frame.rgba[size_t(i) * 4];
+            if (std::abs(p[2] - 51) > 2) continue;  // blue 0.2 marks the swarm
+            if (std::abs(p[0] - 128) <= 2) ++outline;
+            if (p[0] >= 250) ++face;
         }
-    EXPECT_GT(black_inside, 1000u);
+    }
+    EXPECT_GT(2 * outline, face);
 }
 
 TEST_F(Tumbling, BothLeaveTheirStateOff) {
@@ -147,4 +116,63 @@ TEST_F(Tumbling, BothLeaveTheirStateOff) {
     const GlState after = snapshot();
     expect_tumbler_state(before, after);
     EXPECT_EQ(uint32_t(after.bound_texture), gfx_picture_textures[4]);
+}
+
+namespace {
+
+// The three turns both figures share, in their order: y, then z, then x.
+Transform tumbled(double z, double t) {
+    Transform turn;
+    turn.translate(0, 0, z).rotate(35 * t, 0, 1, 0).rotate(25 * t, 0, 0, 1).rotate(55 * t, 1, 0, 0);
+    return turn;
+}
+
+}  // namespace
+
+// Both figures at a phase where all three turns and both breathing radii are
+// well away from 0, every vertex and colour stated from the formulas.
+TEST_F(Tumbling, SwarmFollowsItsFormulasWhileTumbling) {
+    const float t = 2.5f, k = 0.8f;
+    const double p = double(t * 0.002f + 100.0f);
+    const Transform turn = tumbled(-2, t);
+    std::vector<ExpectedStrip> strips;
+    for (int j = 0; j < 128; ++j) {
+        const double g = j / 128.0, rho = double(float(g * 1.4)), s = (j + 1) * p;
+        const Xyz p1 = {rho * std::sin(5 * s), rho * std::cos(7 * s), rho * std::cos(3 * s) * std::sin(3 * s)};
+        const Xyz p2 = {rho * std::sin(5 * s + 0.3), rho * std::cos(7 * s + 0.3),
+                        rho * std::cos(3 * s + 0.3) * std::sin(3 * s + 0.3)};
+        const Xyz p0 = {0.4 * p1.x, 0.4 * p1.y, 0.4 * p1.z};
+        const float fr = k, fg = float(k * g), fb = 0.2f * k;
+        // The faces are pushed back by the polygon offset: their depth is not compared.
+        strips.push_back({false, turn, {{p0, fr, fg, fb}, {p1, fr, fg, fb}, {p2, fr, fg, fb}}, false});
+        const float lr = 0.5f * k, lg = float(0.5 * k * g);
+        strips.push_back({true, turn, {{p0, lr, lg, fb}, {p1, lr, lg, fb}, {p2, lr, lg, fb}, {p0, lr, lg, fb}}});
+    }
+    begin_ortho_probe(extent);
+    expect_strips(capture([&] { gfx_triangle_swarm(t, k); }), strips, extent);
+}
+
+TEST_F(Tumbling, BallRingsFollowTheirFormulasWhileTumbling) {
+    // The black edge rings trace both radii of every band: the upper edge
+    // breathes with sin t, the lower with sin(t + 1).
+    const float t = 0.8f;
+    const double A = std::sin(double(t)), B = std::sin(double(t) + 1);
+    const Transform turn = tumbled(-1, t);
+    std::vector<ExpectedStrip> rings;
+    for (int j = 0; j < 16; j += 2) {
+        const double lower = j * 0.1963495 - 1.570796, upper = (j + 2) * 0.1963495 - 1.570796;
+        for (const double* edge : {&upper, &lower}) {
+            const double radius = (edge == &upper ? A : B) * std::cos(*edge), height = std::sin(*edge);
+            ExpectedStrip ring{true, turn, {}};
+            for (int k = 0; k <= 16; ++k) {
+                const double theta = 2 * k * 0.1963495;
+                ring.vertices.push_back({{radius * std::cos(theta), height, radius * std::sin(theta)}, 0, 0, 0});
+            }
+            rings.push_back(ring);
+        }
+    }
+    FixtureData data;
+    ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
+    begin_ortho_probe(extent);
+    expect_strips(lines_of(capture([&] { gfx_textured_ball(t); })), rings, extent);
 }
