@@ -15,7 +15,7 @@
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -34,19 +34,18 @@ void set_rate_counters(benchmark::State& state, double frames_per_iteration)
 ModBuilder busy_song()
 {
     ModBuilder b;
-    b.channels = 8;
-    b.orders.clear();
-    for (int o = 0; o < 16; ++o) b.orders.push_back(o % 4);
+    b.set_tag("8CHN", 8);
+    b.song_length = 16;
+    for (int o = 0; o < 16; ++o) b.orders[o] = uint8_t(o % 4);
     for (int n = 1; n <= 31; ++n) {
         const int length = 2000 + 300 * n;
         std::vector<int8_t> data(length);
         for (int i = 0; i < length; ++i)
             data[i] = int8_t(std::lround(90 * std::sin(i * (0.05 + 0.01 * n)) * (1.0 - 0.5 * i / length)));
-        b.samples[n].data = data;
-        if (n % 3 != 0) {
-            b.samples[n].loop_start = 200;
-            b.samples[n].loop_length = length - 400;
-        }
+        if (n % 3 != 0)
+            b.sample_data(n, data, 200, length - 400);
+        else
+            b.sample_data(n, data);
     }
     const int samples[8] = {3, 4, 1, 9, 13, 18, 19, 20};
     for (int p = 0; p < 4; ++p)
@@ -57,7 +56,7 @@ ModBuilder busy_song()
                 int effect = 0, param = 0;
                 if (row % 16 == 4) { effect = 4; param = 0x46; }  // vibrato
                 if (row % 16 == 8) { effect = 0xA; param = 0x02; }  // volume slide
-                b.cell(p, row, c) = BuiltCell{samples[(c + p) % 8], period, effect, param};
+                b.cell(p, row, c, samples[(c + p) % 8], period, effect, param);
             }
     return b;
 }
@@ -91,7 +90,7 @@ double render_song(std::vector<uint8_t>& image, std::vector<int16_t>& out)
 
 void BM_WholeSongSynthetic(benchmark::State& state)
 {
-    std::vector<uint8_t> image = busy_song().bytes();
+    std::vector<uint8_t> image = busy_song().build();
     std::vector<int16_t> out(2 * kFrames);
     double frames = 0;
     for (auto _ : state) {

@@ -19,14 +19,14 @@ void install_silent_driver() {
 }
 
 // Every cell busy: a note with a sample and an effect that works on every tick.
-ModuleBuilder busy_module(int channels, int patterns) {
-    ModuleBuilder mod;
-    mod.channels = channels;
-    mod.tag = channels == 4 ? "M.K." : (channels < 10 ? std::to_string(channels) + "CHN"
-                                                       : std::to_string(channels) + "CH");
+ModBuilder busy_module(int channels, int patterns) {
+    ModBuilder mod;
+    const std::string tag = channels == 4 ? "M.K." : (channels < 10 ? std::to_string(channels) + "CHN"
+                                                                     : std::to_string(channels) + "CH");
+    mod.set_tag(tag.c_str(), channels);
     mod.song_length = static_cast<uint8_t>(patterns);
     for (int p = 0; p < patterns; p++) mod.orders[p] = static_cast<uint8_t>(p);
-    for (int s = 1; s <= 31; s++) mod.samples[s] = {2000, static_cast<uint8_t>(s & 15), 48, 100, 800};
+    for (int s = 1; s <= 31; s++) mod.sample(s, 2000, 48, static_cast<uint8_t>(s & 15), 100, 800);
     const int effects[] = {0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0xA};
     for (int p = 0; p < patterns; p++)
         for (int r = 0; r < 64; r++)

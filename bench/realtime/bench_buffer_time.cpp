@@ -19,7 +19,7 @@
 #include "demo/production.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/fuzz/module_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gfx/offscreen_gl.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ std::vector<uint8_t> module_image;
 // the off-beats, so the pulses run in every scene.
 ModBuilder sixteen_orders() {
     ModBuilder b;
-    b.orders.assign(16, 0);
-    b.samples[18].data.assign(256, 60);
-    b.samples[19].data.assign(128, -60);
+    b.song_length = 16;
+    b.sample_data(18, std::vector<int8_t>(256, 60));
+    b.sample_data(19, std::vector<int8_t>(128, -60));
     for (int row = 0; row < 64; row += 4) {
-        b.cell(0, row, 0) = BuiltCell{18, 428, 0, 0};
-        b.cell(0, row + 2, 1) = BuiltCell{19, 428, 0, 0};
+        b.cell(0, row, 0, 18, 428, 0, 0);
+        b.cell(0, row + 2, 1, 19, 428, 0, 0);
     }
     return b;
 }
@@ -45,7 +45,7 @@ protected:
 
     // Loads the song afresh and ticks it to `position`.
     static void hold_song_at(uint32_t position) {
-        module_image = sixteen_orders().bytes();
+        module_image = sixteen_orders().build();
         ASSERT_EQ(pt_load(module_image.data(), module_image.size()), 1) << pt_error();
         for (int ticks = 0; ticks < 100000; ++ticks) {
             pt_tick();

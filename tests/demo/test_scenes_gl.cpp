@@ -21,7 +21,7 @@
 #include "player/audio.h"
 #include "player/player.h"
 #include "tests/gfx/harness.h"
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ std::vector<uint8_t> song_image;
 // greeting number.
 void hold_song_at(uint32_t position) {
     ModBuilder b;
-    b.orders.assign(17, 0);
-    b.samples[1].data.assign(64, 30);
-    b.cell(0, 0, 0) = BuiltCell{1, 428, 0, 0};
-    song_image = b.bytes();
+    b.song_length = 17;
+    b.sample_data(1, std::vector<int8_t>(64, 30));
+    b.cell(0, 0, 0, 1, 428, 0, 0);
+    song_image = b.build();
     ASSERT_EQ(pt_load(song_image.data(), song_image.size()), 1) << pt_error();
     for (int ticks = 0; ticks < 200000; ++ticks) {
         pt_tick();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/module_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 

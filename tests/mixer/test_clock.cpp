@@ -11,7 +11,7 @@
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<uint8_t> module_image;
 void load(const ModBuilder& b, int rate = 44100, int frames = 4096)
 {
     ASSERT_EQ(snd_open_offline(rate, frames), 1);
-    module_image = b.bytes();
+    module_image = b.build();
     module_image.resize(module_image.size() + 64, 0);
     ASSERT_EQ(pt_load(module_image.data(), module_image.size() - 64), 1) << pt_error();
 }
@@ -31,11 +31,8 @@ ModBuilder square_song()
     ModBuilder b;
     std::vector<int8_t> square(32);
     for (int i = 0; i < 32; ++i) square[i] = int8_t(i < 16 ? 100 : -100);
-    b.samples[13].data = square;
-    b.samples[13].loop_start = 0;
-    b.samples[13].loop_length = 32;
-    b.samples[3].data = square;
-    b.samples[3].loop_length = 32;
+    b.sample_data(13, square, 0, 32);
+    b.sample_data(3, square, 0, 32);
     return b;
 }
 
@@ -72,7 +69,7 @@ TEST(Clock, TickLengthFollowsTheTempoSetInTheRow)
     const Case cases[] = {{255, 432}, {32, 3445}, {125, 882}, {150, 735}};
     for (const Case& c : cases) {
         ModBuilder b = square_song();
-        b.cell(0, 0, 1) = BuiltCell{0, 0, 0xF, c.param};
+        b.cell(0, 0, 1, 0, 0, 0xF, c.param);
         load(b);
         std::vector<int16_t> out(2 * 10000);
         tick_frames.clear();
@@ -92,9 +89,9 @@ TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes)
     // tick: each lands on the frame the tempo rule gives, counted from the
     // start of playback.
     ModBuilder b = square_song();
-    b.cell(0, 0, 0) = BuiltCell{13, 254, 0, 0};
-    b.cell(0, 10, 2) = BuiltCell{0, 0, 0xF, 200};
-    b.cell(0, 30, 2) = BuiltCell{0, 0, 0xF, 3};
+    b.cell(0, 0, 0, 13, 254, 0, 0);
+    b.cell(0, 10, 2, 0, 0, 0xF, 200);
+    b.cell(0, 30, 2, 0, 0, 0xF, 3);
     std::vector<long> expected;
     long frame = 0;
     for (int row = 0; row < 40; ++row)
@@ -174,7 +171,7 @@ TEST(Clock, LowerRatesKeepPitchAndTickEvery882Frames)
     // 22050 Hz: signed 16-bit output, steps for that rate, and the tick
     // length rule of 44,100 frames per second (so the song runs at half speed).
     ModBuilder b = square_song();
-    b.cell(0, 0, 0) = BuiltCell{13, 254, 0, 0};
+    b.cell(0, 0, 0, 13, 254, 0, 0);
     load(b, 22050, 2048);
     std::vector<int16_t> out(2 * 4096);
     tick_frames.clear();
@@ -193,12 +190,12 @@ TEST(EndToEnd, SmallModuleSoundsAsItsCellsSay)
     // then C00 silences it. Channel 1 (right) plays it from row 32.
     // Channel 2 plays sample 3 (echoes, vowel) at row 48, cut at row 52.
     ModBuilder b = square_song();
-    b.cell(0, 0, 0) = BuiltCell{13, 254, 0, 0};
-    b.cell(0, 16, 0) = BuiltCell{0, 0, 0xC, 0};
-    b.cell(0, 32, 1) = BuiltCell{13, 254, 0, 0};
-    b.cell(0, 40, 1) = BuiltCell{0, 0, 0xC, 0};
-    b.cell(0, 48, 2) = BuiltCell{3, 254, 0, 0};
-    b.cell(0, 52, 2) = BuiltCell{0, 0, 0xC, 0};
+    b.cell(0, 0, 0, 13, 254, 0, 0);
+    b.cell(0, 16, 0, 0, 0, 0xC, 0);
+    b.cell(0, 32, 1, 13, 254, 0, 0);
+    b.cell(0, 40, 1, 0, 0, 0xC, 0);
+    b.cell(0, 48, 2, 3, 254, 0, 0);
+    b.cell(0, 52, 2, 0, 0, 0xC, 0);
     load(b);
     const int row = 6 * 882;
     std::vector<int16_t> song(2 * 64 * row);
@@ -237,8 +234,8 @@ TEST(Clock, RowStartsAreSeenAfterTheirTick)
     // though the position shows the row the loop wrote (-1) once its first
     // tick is done. Row 8 is held for two more rows by EE2: one start only.
     ModBuilder b = square_song();
-    b.cell(0, 0, 1) = BuiltCell{0, 0, 0xE, 0x61};
-    b.cell(0, 8, 0) = BuiltCell{0, 0, 0xE, 0xE2};
+    b.cell(0, 0, 1, 0, 0, 0xE, 0x61);
+    b.cell(0, 8, 0, 0, 0, 0xE, 0xE2);
     load(b);
     std::vector<uint32_t> starts;
     auto on_tick = [](void* context, int) {

@@ -26,12 +26,11 @@ Calls channel0(const Calls& calls) {
     return out;
 }
 
-ModuleBuilder song_with_rows(const std::vector<Cell>& rows) {
-    ModuleBuilder mod;
-    mod.tag = "2CHN";
-    mod.channels = 2;
-    mod.samples[1] = {16, 0, 40, 0, 0};
-    mod.samples[2] = {16, 0, 20, 0, 0};
+ModBuilder song_with_rows(const std::vector<Cell>& rows) {
+    ModBuilder mod;
+    mod.set_tag("2CHN", 2);
+    mod.sample(1, 16, 40, 0, 0, 0);
+    mod.sample(2, 16, 20, 0, 0, 0);
     for (size_t r = 0; r < rows.size(); r++)
         mod.cell(0, static_cast<int>(r), 0, rows[r].sample, rows[r].period, rows[r].effect, rows[r].param);
     return mod;
@@ -216,7 +215,7 @@ TEST(Effects, RampAndRandomWaveformsAreFilledOnReset) {
 }
 
 TEST(Effects, PatternLoopPlaysItsRowsYPlusOneTimes) {
-    ModuleBuilder mod = song_with_rows({});
+    ModBuilder mod = song_with_rows({});
     mod.cell(0, 4, 1, 0, 0, 0xE, 0x60);
     mod.cell(0, 10, 1, 0, 0, 0xE, 0x62);
     ASSERT_TRUE(load_module(mod));
@@ -247,7 +246,7 @@ TEST(Effects, JumpsAndBreaksChooseTheNextRow) {
         {"DFF beyond the pattern: row 0",     0xD, 0xFF, 1, 0},
     };
     for (const Case& c : cases) {
-        ModuleBuilder mod = song_with_rows({});
+        ModBuilder mod = song_with_rows({});
         mod.song_length = 3;
         mod.restart = 1;
         mod.orders[1] = 1;
@@ -266,7 +265,7 @@ TEST(Effects, SpeedAndTempo) {
     struct Case { int param; int32_t speed, tempo; };
     const Case cases[] = {{0x01, 1, 125}, {0x03, 3, 125}, {0x1F, 31, 125}, {0x20, 6, 32}, {0xFF, 6, 255}};
     for (const Case& c : cases) {
-        ModuleBuilder mod = song_with_rows({{0, 0, 0xF, c.param}});
+        ModBuilder mod = song_with_rows({{0, 0, 0xF, c.param}});
         ASSERT_TRUE(load_module(mod));
         pt_tick();
         EXPECT_EQ(pt_speed, c.speed) << c.param;

@@ -25,10 +25,9 @@ TEST(Loader, TagsGiveTheirChannelCount) {
         {"STOP", 0},   {"m.k.", 0},   {"3CHN", 0},   {"\0\0\0\0", 0},
     };
     for (const Case& c : cases) {
-        ModuleBuilder mod;
-        mod.tag = std::string(c.tag, 4);
+        ModBuilder mod;
         // Pattern data are sized by the channel count the builder is told.
-        mod.channels = c.channels > 0 ? c.channels : 4;
+        mod.set_tag(c.tag, c.channels > 0 ? c.channels : 4);
         int ok = 0;
         std::vector<std::string> calls = calls_of_load(mod.build(), &ok);
         EXPECT_EQ(ok, c.channels > 0 ? 1 : 0) << c.tag;
@@ -49,11 +48,11 @@ TEST(Loader, TagsGiveTheirChannelCount) {
 // never read past the data (run under the sanitizer build to see the reads).
 TEST(Loader, RejectsDataItCannotHoldWithAClearText) {
     struct Case { const char* what; std::vector<uint8_t> image; const char* error; };
-    ModuleBuilder good;
+    ModBuilder good;
     good.samples[1].length_words = 8;
-    ModuleBuilder high_pattern = good;
+    ModBuilder high_pattern = good;
     high_pattern.orders[127] = 128;  // beyond the song length still counts
-    ModuleBuilder missing_patterns = good;
+    ModBuilder missing_patterns = good;
     missing_patterns.orders[5] = 3;
     std::vector<uint8_t> cut = missing_patterns.build();
     cut.resize(1084 + 3 * 1024 + 100);
@@ -90,14 +89,14 @@ TEST(Loader, RejectsDataItCannotHoldWithAClearText) {
 }
 
 TEST(Loader, RegistersSamplesInOrderWithTheirLoops) {
-    ModuleBuilder mod;
-    mod.samples[1] = {8, 0, 64, 0, 0};    // 16 bytes, no loop
-    mod.samples[3] = {8, 0, 64, 2, 1};    // loop of 1 word: not looped, end = start + 2
-    mod.samples[4] = {8, 0, 64, 2, 2};    // loop of 2 words: looped
-    mod.samples[7] = {8, 0, 64, 4, 10};   // loop reaching past the sample: clamped to 16
-    mod.samples[8] = {8, 0, 64, 7, 4};    // loop that keeps 2 bytes after clamping: none
-    mod.samples[9] = {8, 0, 64, 20, 2};   // loop starting beyond the sample: none, at the end
-    mod.samples[31] = {1, 0, 64, 0, 0};
+    ModBuilder mod;
+    mod.sample(1, 8, 64, 0, 0, 0);    // 16 bytes, no loop
+    mod.sample(3, 8, 64, 0, 2, 1);    // loop of 1 word: not looped, end = start + 2
+    mod.sample(4, 8, 64, 0, 2, 2);    // loop of 2 words: looped
+    mod.sample(7, 8, 64, 0, 4, 10);   // loop reaching past the sample: clamped to 16
+    mod.sample(8, 8, 64, 0, 7, 4);    // loop that keeps 2 bytes after clamping: none
+    mod.sample(9, 8, 64, 0, 20, 2);   // loop starting beyond the sample: none, at the end
+    mod.sample(31, 1, 64, 0, 0, 0);
     int ok = 0;
     std::vector<std::string> calls = calls_of_load(mod.build(), &ok);
     ASSERT_EQ(ok, 1);
@@ -111,10 +110,10 @@ TEST(Loader, RegistersSamplesInOrderWithTheirLoops) {
 // The mixer plays samples straight from the module image: every registered
 // sample, and its loop, must lie wholly inside the data.
 TEST(Loader, SamplesCutShortKeepWhatIsThere) {
-    ModuleBuilder mod;
-    mod.samples[1] = {4, 0, 64, 0, 0};    // 8 bytes, all present
-    mod.samples[2] = {8, 0, 64, 2, 6};    // 16 bytes, 10 present; loop 4..16 clamped to 4..10
-    mod.samples[3] = {8, 0, 64, 0, 4};    // nothing present: not registered
+    ModBuilder mod;
+    mod.samples[1] = {4, 0, 64, 0, 0, std::vector<int8_t>(8, 1)};   // 8 bytes, all present
+    mod.samples[2] = {8, 0, 64, 2, 6, std::vector<int8_t>(16, 2)};  // 16 bytes, 10 present; loop 4..16 clamped to 4..10
+    mod.sample(3, 8, 64, 0, 0, 4);    // nothing present: not registered
     std::vector<uint8_t> image = mod.build();
     image.resize(image.size() - 16 - 6);
     install_recording_driver();
@@ -136,9 +135,9 @@ TEST(Loader, SamplesCutShortKeepWhatIsThere) {
 }
 
 TEST(Loader, HeaderValuesAreKeptAsStored) {
-    ModuleBuilder mod;
-    mod.samples[1] = {2, 0x1F, 70, 0, 0};
-    mod.samples[2] = {2, 0x08, 64, 0, 0};
+    ModBuilder mod;
+    mod.sample(1, 2, 70, 0x1F, 0, 0);
+    mod.sample(2, 2, 64, 0x08, 0, 0);
     mod.restart = 127;
     mod.song_length = 3;
     ASSERT_TRUE(load_module(mod));
@@ -157,11 +156,12 @@ TEST(Loader, HeaderValuesAreKeptAsStored) {
 }
 
 TEST(Loader, ConvertsCellsInPlace) {
-    ModuleBuilder mod;
+    ModBuilder mod;
     mod.song_length = 1;
     mod.orders[0] = 0;
     mod.orders[100] = 2;  // beyond the song length: pattern 2 still occupies space
     mod.samples[1].length_words = 1;
+    mod.samples[1].data = {1, 1};
     mod.cell(0, 0, 0, 19, 0, 12, 0x20);     // bytes 0x10 0x00 0x3C 0x20
     mod.cell(0, 0, 1, 1, 856, 0, 0);
     mod.cell(0, 1, 3, 0xA5, 857, 15, 0xFF);  // sample 165 cannot exist: none
@@ -193,9 +193,8 @@ TEST(Loader, ConvertsCellsInPlace) {
 }
 
 TEST(Loader, Flt8PatternsArePlainEightCellRows) {
-    ModuleBuilder mod;
-    mod.tag = "FLT8";
-    mod.channels = 8;
+    ModBuilder mod;
+    mod.set_tag("FLT8", 8);
     mod.cell(0, 1, 7, 5, 428);
     ASSERT_TRUE(load_module(mod));
     EXPECT_EQ(pt_channel_count(), 8);
@@ -204,7 +203,7 @@ TEST(Loader, Flt8PatternsArePlainEightCellRows) {
 }
 
 TEST(Loader, PositionReadsMinus37UntilTheFirstTick) {
-    ModuleBuilder mod;
+    ModBuilder mod;
     ASSERT_TRUE(load_module(mod));
     EXPECT_EQ(pt_position(), 4294967259u);
     EXPECT_EQ(static_cast<int32_t>(pt_position()), -37);

@@ -15,13 +15,12 @@ void run_ticks(int n) {
     }
 }
 
-ModuleBuilder two_channel_song() {
-    ModuleBuilder mod;
-    mod.tag = "2CHN";
-    mod.channels = 2;
-    mod.samples[1] = {16, 0, 40, 0, 0};
-    mod.samples[2] = {16, 3, 20, 0, 0};
-    mod.samples[18] = {16, 0, 64, 0, 0};
+ModBuilder two_channel_song() {
+    ModBuilder mod;
+    mod.set_tag("2CHN", 2);
+    mod.sample(1, 16, 40, 0, 0, 0);
+    mod.sample(2, 16, 20, 3, 0, 0);
+    mod.sample(18, 16, 64, 0, 0, 0);
     return mod;
 }
 
@@ -30,7 +29,7 @@ ModuleBuilder two_channel_song() {
 // The mixer relies on this order: the sample and its loudness reach the
 // voice before the pitch and the restart.
 TEST(Sequencer, FirstTickCallsComeInTheDocumentedOrder) {
-    ModuleBuilder mod = two_channel_song();
+    ModBuilder mod = two_channel_song();
     mod.cell(0, 0, 0, 1, 428);            // sample, note, effect 0
     mod.cell(0, 0, 1, 2, 0, 0, 0);        // sample only: new data, no restart
     mod.cell(0, 1, 0, 1, 428, 8, 0x80);   // 8xx: only the effect's panning
@@ -50,7 +49,7 @@ TEST(Sequencer, FirstTickCallsComeInTheDocumentedOrder) {
 }
 
 TEST(Sequencer, PositionRunsRowsAndOrders) {
-    ModuleBuilder mod = two_channel_song();
+    ModBuilder mod = two_channel_song();
     mod.song_length = 2;
     mod.orders[1] = 1;
     ASSERT_TRUE(load_module(mod));
@@ -74,7 +73,7 @@ TEST(Sequencer, RestartOrderAfterTheLastOrder) {
     struct Case { uint8_t song_length, restart; int32_t order_after_last; };
     const Case cases[] = {{1, 0, 0}, {3, 200, 0}, {3, 1, 1}, {3, 126, 126}};
     for (const Case& c : cases) {
-        ModuleBuilder mod = two_channel_song();
+        ModBuilder mod = two_channel_song();
         mod.song_length = c.song_length;
         mod.restart = c.restart;
         ASSERT_TRUE(load_module(mod));
@@ -98,7 +97,7 @@ TEST(Sequencer, TickLengthFollowsTheTempo) {
 }
 
 TEST(Sequencer, PatternDelayRepeatsTheRowWithoutItsFirstTick) {
-    ModuleBuilder mod = two_channel_song();
+    ModBuilder mod = two_channel_song();
     mod.cell(0, 0, 0, 18, 428, 14, 0xE2);  // EE2
     mod.cell(0, 0, 1, 1, 0, 10, 0x00);     // A00: other-tick work to count, volume stays 40
     mod.cell(0, 1, 0, 2, 428);
@@ -125,7 +124,7 @@ TEST(Sequencer, PatternDelayRepeatsTheRowWithoutItsFirstTick) {
 }
 
 TEST(Sequencer, SpeedZeroFreezesTheRowAndRestartsItsNotes) {
-    ModuleBuilder mod = two_channel_song();
+    ModBuilder mod = two_channel_song();
     mod.cell(0, 3, 0, 1, 428, 15, 0x00);
     ASSERT_TRUE(load_module(mod));
     run_ticks(1 + 3 * 6);
@@ -151,7 +150,7 @@ TEST(Sequencer, TriggerAgesResetByTheCellsOfARow) {
         {"no sample: entry 0",     0,  428, 0, 0,    -1},
     };
     for (const Case& c : cases) {
-        ModuleBuilder mod = two_channel_song();
+        ModBuilder mod = two_channel_song();
         mod.cell(0, 0, 1, c.sample, c.period, c.effect, c.param);
         ASSERT_TRUE(load_module(mod));
         for (auto& age : pt_trigger_age) age.store(1000);
@@ -180,7 +179,7 @@ TEST(Sequencer, OrderIndexOutsideTheSongFallsBackToTheRestartOrder) {
     struct Case { int jump; };
     const Case cases[] = {{0x00}, {0xFF}, {0x80}};
     for (const Case& c : cases) {
-        ModuleBuilder mod = two_channel_song();
+        ModBuilder mod = two_channel_song();
         mod.song_length = 2;
         mod.restart = 1;
         mod.orders[1] = 1;
@@ -195,10 +194,9 @@ TEST(Sequencer, OrderIndexOutsideTheSongFallsBackToTheRestartOrder) {
 }
 
 TEST(Sequencer, NewSamplesTakeTheChannelsDefaultPanning) {
-    ModuleBuilder mod;
-    mod.tag = "12CH";
-    mod.channels = 12;
-    mod.samples[1] = {16, 0, 40, 0, 0};
+    ModBuilder mod;
+    mod.set_tag("12CH", 12);
+    mod.sample(1, 16, 40, 0, 0, 0);
     for (int c = 0; c < 12; c++) mod.cell(0, 0, c, 1, 0);
     ASSERT_TRUE(load_module(mod));
     Calls pans;

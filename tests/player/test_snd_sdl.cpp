@@ -13,7 +13,7 @@
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ std::vector<uint8_t> module_image;
 // being reset while the song plays.
 ModBuilder kick_song() {
     ModBuilder b;
-    b.samples[18].data.assign(64, 40);
-    for (int row = 0; row < 64; ++row) b.cell(0, row, 0) = BuiltCell{18, 428, 0, 0};
+    b.sample_data(18, std::vector<int8_t>(64, 40));
+    for (int row = 0; row < 64; ++row) b.cell(0, row, 0, 18, 428, 0, 0);
     return b;
 }
 
 void load_kick_song() {
-    module_image = kick_song().bytes();
+    module_image = kick_song().build();
     ASSERT_EQ(pt_load(module_image.data(), module_image.size()), 1) << pt_error();
 }
 

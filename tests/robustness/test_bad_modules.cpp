@@ -22,7 +22,7 @@
 #include "player/audio.h"
 #include "player/player.h"
 #include "player/player_state.h"
-#include "tests/fuzz/module_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 

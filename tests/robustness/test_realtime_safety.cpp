@@ -13,7 +13,7 @@
 
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/fuzz/module_builder.h"
+#include "tests/kit/module_builder.h"
 #include "tests/robustness/alloc_counter.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/fuzz/module_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -71,20 +71,20 @@ Outcome modrender(const std::string& args)
 ModBuilder two_order_song()
 {
     ModBuilder b;
-    b.orders = {0, 1};
+    b.song_length = 2;
+    b.orders[1] = 1;
     std::vector<int8_t> square(64);
     for (int i = 0; i < 64; ++i) square[i] = int8_t(i < 32 ? 90 : -90);
-    b.samples[1].data = square;
-    b.samples[1].loop_length = 64;
-    b.cell(0, 0, 0) = BuiltCell{1, 214, 0, 0};
-    b.cell(1, 0, 1) = BuiltCell{1, 320, 0, 0};
+    b.sample_data(1, square, 0, 64);
+    b.cell(0, 0, 0, 1, 214, 0, 0);
+    b.cell(1, 0, 1, 1, 320, 0, 0);
     return b;
 }
 
 std::string write_module(const ModBuilder& b, const std::string& name)
 {
     const std::string path = temp_dir() + "/" + name;
-    std::vector<uint8_t> bytes = b.bytes();
+    std::vector<uint8_t> bytes = b.build();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 std::streamsize(bytes.size()));
     return path;
@@ -136,7 +136,7 @@ TEST(Modrender, StopsAtTheEndOfTheBufferThatReachesThePosition)
 
     // Sample for sample what the clock gives in 4,096-frame buffers.
     ASSERT_EQ(snd_open_offline(44100, 4096), 1);
-    std::vector<uint8_t> image = two_order_song().bytes();
+    std::vector<uint8_t> image = two_order_song().build();
     ASSERT_EQ(pt_load(image.data(), image.size()), 1);
     std::vector<int16_t> expected(samples.size());
     for (size_t f = 0; f < 339968; f += 4096) snd_render(expected.data() + 2 * f, 4096);
@@ -165,10 +165,10 @@ TEST(Modrender, TimelineCountsARepeatedRowAndNotAHeldOne)
     // Rows 2 and 3 play twice (E60 marks row 2, E61 at row 3 jumps back
     // once); row 5 is held for one more row by EE1.
     ModBuilder b = two_order_song();
-    b.orders = {0};
-    b.cell(0, 2, 1) = BuiltCell{0, 0, 0xE, 0x60};
-    b.cell(0, 3, 1) = BuiltCell{0, 0, 0xE, 0x61};
-    b.cell(0, 5, 2) = BuiltCell{0, 0, 0xE, 0xE1};
+    b.song_length = 1;
+    b.cell(0, 2, 1, 0, 0, 0xE, 0x60);
+    b.cell(0, 3, 1, 0, 0, 0xE, 0x61);
+    b.cell(0, 5, 2, 0, 0, 0xE, 0xE1);
     Outcome r = modrender("--timeline --seconds 1.5 " + write_module(b, "loop.mod"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,

@@ -1,6 +1,7 @@
 // Builds 31-sample tracker module files in memory, byte for byte as they lie
-// on disk, so that tests and the fuzz corpus can make modules with any header,
-// pattern and sample content, including broken ones. Test-side code only.
+// on disk, so that tests, benchmarks and the fuzz corpus can make modules with
+// any header, pattern and sample content, including broken ones. The one
+// module builder of the test kit. Test-side code only.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct ModBuilder {
     uint8_t song_length = 1;
     uint8_t restart = 0;
     uint8_t orders[128] = {};
-    ModSampleSpec samples[31];
+    ModSampleSpec samples[32];  // index = sample number; 0 is not stored
     std::vector<uint8_t> patterns;  // 256 x channels bytes per pattern
 
     // Sets the tag and the matching cell count.
@@ -48,7 +49,7 @@ struct ModBuilder {
     // Writes one stored cell. `sample` may be up to 255 (the file holds 8 bits:
     // high nibble in byte 0, low nibble in byte 2), `period` up to 4095.
     ModBuilder& cell(int pattern, int row, int channel, int sample, int period,
-                     int effect, int param) {
+                     int effect = 0, int param = 0) {
         size_t need = size_t(pattern + 1) * pattern_bytes();
         if (patterns.size() < need) patterns.resize(need, 0);
         uint8_t* c = &patterns[size_t(pattern) * pattern_bytes() + size_t(row) * channels * 4 +
@@ -63,12 +64,25 @@ struct ModBuilder {
     // A short looped or one-shot sample with synthesised data.
     ModBuilder& sample(int n, int length_words, int volume = 64, int finetune = 0,
                        int loop_start_words = 0, int loop_length_words = 0) {
-        ModSampleSpec& s = samples[n - 1];
+        ModSampleSpec& s = samples[n];
         s.length_words = uint16_t(length_words);
         s.volume = uint8_t(volume);
         s.finetune = uint8_t(finetune);
         s.loop_start_words = uint16_t(loop_start_words);
         s.loop_length_words = uint16_t(loop_length_words);
+        return *this;
+    }
+
+    // Sample n with the given bytes (even count); a loop of `loop_length`
+    // bytes from `loop_start`, or none when it is 0.
+    ModBuilder& sample_data(int n, const std::vector<int8_t>& bytes, int loop_start = 0, int loop_length = 0,
+                            int volume = 64) {
+        ModSampleSpec& s = samples[n];
+        s.data = bytes;
+        s.length_words = uint16_t(bytes.size() / 2);
+        s.volume = uint8_t(volume);
+        s.loop_start_words = uint16_t(loop_start / 2);
+        s.loop_length_words = uint16_t(loop_length > 0 ? loop_length / 2 : 1);
         return *this;
     }
 
@@ -78,7 +92,7 @@ struct ModBuilder {
         std::vector<uint8_t> f(1084, 0);
         std::memcpy(&f[0], "builder module\0\0\0\0\0", 20);
         for (int i = 0; i < 31; ++i) {
-            const ModSampleSpec& s = samples[i];
+            const ModSampleSpec& s = samples[i + 1];
             uint8_t* h = &f[20 + 30 * i];
             std::snprintf(reinterpret_cast<char*>(h), 22, "s%02d", i + 1);
             h[22] = uint8_t(s.length_words >> 8);
@@ -98,7 +112,7 @@ struct ModBuilder {
         std::copy_n(patterns.begin(), std::min(patterns.size(), pat.size()), pat.begin());
         f.insert(f.end(), pat.begin(), pat.end());
         for (int i = 0; i < 31; ++i) {
-            const ModSampleSpec& s = samples[i];
+            const ModSampleSpec& s = samples[i + 1];
             size_t bytes = size_t(s.length_words) * 2;
             for (size_t k = 0; k < bytes; ++k) {
                 int8_t v = k < s.data.size()
