@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "tests/capture/image.h"
-#include "tests/capture/run_tool.h"
+#include "tests/kit/run_tool.h"
 
 namespace {
 

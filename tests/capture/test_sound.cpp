@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "tests/capture/run_tool.h"
+#include "tests/kit/run_tool.h"
 
 namespace {
 

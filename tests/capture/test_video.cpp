@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "tests/capture/run_tool.h"
+#include "tests/kit/run_tool.h"
 
 namespace {
 

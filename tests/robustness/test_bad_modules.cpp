@@ -23,6 +23,7 @@
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/kit/module_builder.h"
+#include "tests/kit/run_tool.h"
 
 namespace {
 
@@ -225,24 +226,8 @@ TEST(BadModules, FailedLoadAfterGoodOneStopsPlayback) {
 #ifdef MODRENDER_PATH
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 Outcome run_modrender(const std::string& module) {
-    const std::string out = module + ".out", err = module + ".err";
-    const std::string cmd = std::string(MODRENDER_PATH) + " --seconds 1 '" + module + "' >'" + out +
-                            "' 2>'" + err + "'";
-    int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    return modrender("--seconds 1 '" + module + "'");
 }
 
 }  // namespace
@@ -251,9 +236,8 @@ Outcome run_modrender(const std::string& module) {
 // line on stderr naming the file and the reason, with exit status 1; a
 // loaded one renders and exits 0.
 TEST(BadModules, ModrenderSaysOneLineAndExits1) {
-    char tmpl[] = "/tmp/zk_badmod_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const std::string dir = scratch_dir();
+    ASSERT_FALSE(dir.empty());
     int n = 0;
     for (Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -272,7 +256,5 @@ TEST(BadModules, ModrenderSaysOneLineAndExits1) {
             EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         }
     }
-    std::string cleanup = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(cleanup.c_str()), 0);
 }
 #endif

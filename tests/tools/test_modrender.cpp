@@ -19,53 +19,9 @@
 #include "player/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
+#include "tests/kit/run_tool.h"
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-// One scratch folder per test process, removed when the process ends so that
-// runs leave nothing behind in /tmp.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/modrender_test_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            ADD_FAILURE() << "cannot make a scratch folder in /tmp";
-            return;
-        }
-        path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::string& temp_dir()
-{
-    static ScratchDir dir;
-    return dir.path;
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-Outcome modrender(const std::string& args)
-{
-    const std::string out = temp_dir() + "/stdout", err = temp_dir() + "/stderr";
-    const std::string command = std::string(MODRENDER_PATH) + " " + args + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-}
 
 // Two orders; channel 0 plays a looped square from row 0 of order 0.
 ModBuilder two_order_song()
@@ -83,7 +39,7 @@ ModBuilder two_order_song()
 
 std::string write_module(const ModBuilder& b, const std::string& name)
 {
-    const std::string path = temp_dir() + "/" + name;
+    const std::string path = scratch_dir() + "/" + name;
     std::vector<uint8_t> bytes = b.build();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 std::streamsize(bytes.size()));
@@ -116,7 +72,7 @@ std::vector<int16_t> wav_samples(const std::string& path)
 TEST(Modrender, StopsAtTheEndOfTheBufferThatReachesThePosition)
 {
     const std::string module = write_module(two_order_song(), "two.mod");
-    const std::string wav = temp_dir() + "/two.wav";
+    const std::string wav = scratch_dir() + "/two.wav";
     Outcome r = modrender("--wav " + wav + " --until-position 100 --timeline " + module);
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -149,7 +105,7 @@ TEST(Modrender, StopsAtTheEndOfTheBufferThatReachesThePosition)
 TEST(Modrender, SecondsLimitTheLengthExactly)
 {
     const std::string module = write_module(two_order_song(), "two.mod");
-    const std::string wav = temp_dir() + "/short.wav";
+    const std::string wav = scratch_dir() + "/short.wav";
     struct Case { const char* seconds; size_t frames; };
     const Case cases[] = {{"1", 44100}, {"0.5", 22050}, {"0", 0}, {"0.1", 4410}};
     for (const Case& c : cases) {
@@ -178,12 +134,12 @@ TEST(Modrender, TimelineCountsARepeatedRowAndNotAHeldOne)
 
 TEST(Modrender, BadInputGivesOneLineAndStatus1)
 {
-    std::ofstream(temp_dir() + "/text.mod") << "not a module at all";
+    std::ofstream(scratch_dir() + "/text.mod") << "not a module at all";
     const std::string module = write_module(two_order_song(), "two.mod");
     struct Case { std::string args; std::string says; };
     const Case cases[] = {
-        {temp_dir() + "/missing.mod", "cannot open"},
-        {temp_dir() + "/text.mod", "text.mod: "},
+        {scratch_dir() + "/missing.mod", "cannot open"},
+        {scratch_dir() + "/text.mod", "text.mod: "},
         {"--frobnicate " + module, "unknown option --frobnicate"},
         {"--seconds -3 " + module, "--seconds"},
         {"--seconds lots " + module, "--seconds"},
@@ -202,9 +158,9 @@ TEST(Modrender, BadInputGivesOneLineAndStatus1)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
     }
     // The loader's own text reaches the user.
-    std::string text = slurp(temp_dir() + "/text.mod");
+    std::string text = slurp(scratch_dir() + "/text.mod");
     std::vector<uint8_t> bytes(text.begin(), text.end());
     ASSERT_EQ(pt_load(bytes.data(), bytes.size()), 0);
-    Outcome r = modrender(temp_dir() + "/text.mod");
-    EXPECT_EQ(r.err, "modrender: " + temp_dir() + "/text.mod: " + pt_error() + "\n");
+    Outcome r = modrender(scratch_dir() + "/text.mod");
+    EXPECT_EQ(r.err, "modrender: " + scratch_dir() + "/text.mod: " + pt_error() + "\n");
 }
