@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/capture/image.h"
+#include "tests/kit/image.h"
 #include "tests/kit/run_tool.h"
 
 namespace {
@@ -53,24 +53,24 @@ TEST(CaptureFrames, ScenesMatchTheirReferences)
     for (const Moment& m : moments) {
         char file[32];
         std::snprintf(file, sizeof file, "/%06lld.png", std::llround(std::atof(m.seconds) * 60));
-        Picture frame;
+        Image frame;
         ASSERT_TRUE(read_png(dir + file, &frame)) << m.name << ": no frame " << dir + file;
         ASSERT_EQ(frame.width, 640);
         ASSERT_EQ(frame.height, 480);
-        const Picture small = halve(frame);
+        const Image small = halve(frame);
         const std::string reference_path = std::string(REFERENCE_DIR) + "/" + m.name + ".png";
         if (update) {
             ASSERT_TRUE(write_png(reference_path, small)) << reference_path;
             continue;
         }
-        Picture reference;
+        Image reference;
         ASSERT_TRUE(read_png(reference_path, &reference)) << "no reference " << reference_path;
         const Difference d = compare(small, reference, kLevels);
         if (d.share_off <= kShareOff && d.mean <= kMeanLevels) continue;
         const std::string new_path = dir + "/" + m.name + ".new.png";
         const std::string diff_path = dir + "/" + m.name + ".diff.png";
         write_png(new_path, small);
-        if (!d.image.rgb.empty()) write_png(diff_path, d.image);
+        if (!d.image.rgba.empty()) write_png(diff_path, d.image);
         ADD_FAILURE() << m.name << " at " << m.seconds << " s: " << d.share_off * 100
                       << " % of the pixels off by more than " << kLevels << " levels, mean "
                       << d.mean << " levels.\n  new frame:  " << new_path

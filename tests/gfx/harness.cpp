@@ -5,7 +5,6 @@
 
 #include <GL/gl.h>
 #include <jpeglib.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -279,53 +278,14 @@ Image read_frame() {
     return image;
 }
 
-bool write_png(const std::string& path, const Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr) != 0;
-}
-
-bool read_png(const std::string& path, Image* image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGBA;
-    image->width = int(png.width);
-    image->height = int(png.height);
-    image->rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr) != 0;
-}
-
 std::string output_folder() {
     const std::string folder = ZK_GFX_TEST_OUTPUT;
     fs::create_directories(folder);
     return folder;
 }
 
-namespace {
-
-Image half_size(const Image& full) {
-    Image half;
-    half.width = full.width / 2;
-    half.height = full.height / 2;
-    half.rgba.resize(size_t(half.width) * half.height * 4);
-    for (int y = 0; y < half.height; ++y)
-        for (int x = 0; x < half.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                const int sum = full.at(2 * x, 2 * y)[c] + full.at(2 * x + 1, 2 * y)[c] +
-                                full.at(2 * x, 2 * y + 1)[c] + full.at(2 * x + 1, 2 * y + 1)[c];
-                half.rgba[(size_t(y) * half.width + x) * 4 + c] = uint8_t((sum + 2) / 4);
-            }
-    return half;
-}
-
-}  // namespace
-
 void expect_matches_reference(const std::string& name, const Image& frame) {
-    const Image small = half_size(frame);
+    const Image small = halve(frame);
     const std::string reference_path = std::string(ZK_GFX_REFERENCE_DIR) + "/" + name + ".png";
     const char* update = std::getenv("ZK_GFX_UPDATE_REFERENCES");
     if (update && std::strcmp(update, "1") == 0) {
@@ -342,28 +302,12 @@ void expect_matches_reference(const std::string& name, const Image& frame) {
     ASSERT_EQ(reference.height, small.height);
 
     // Most pixels within a few levels; a sliver of edge pixels may differ more.
-    Image difference = small;
-    size_t far_off = 0;
-    double total = 0;
-    const size_t pixels = size_t(small.width) * small.height;
-    for (size_t i = 0; i < pixels; ++i) {
-        int worst = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int d = std::abs(int(small.rgba[i * 4 + c]) - int(reference.rgba[i * 4 + c]));
-            worst = std::max(worst, d);
-            total += d;
-            difference.rgba[i * 4 + c] = uint8_t(std::min(255, d * 4));
-        }
-        difference.rgba[i * 4 + 3] = 255;
-        if (worst > 24) ++far_off;
-    }
-    const double far_fraction = double(far_off) / double(pixels);
-    const double mean = total / double(pixels * 3);
-    if (far_fraction > 0.01 || mean > 2.0) {
+    const Difference d = compare(small, reference, 24);
+    if (d.share_off > 0.01 || d.mean > 2.0) {
         write_png(frame_path, small);
-        write_png(output_folder() + "/" + name + "_diff.png", difference);
-        ADD_FAILURE() << name << ": " << far_fraction * 100 << "% of pixels far off, mean "
-                      << mean << " levels; see " << frame_path << " and its _diff.png";
+        write_png(output_folder() + "/" + name + "_diff.png", d.image);
+        ADD_FAILURE() << name << ": " << d.share_off * 100 << "% of pixels far off, mean "
+                      << d.mean << " levels; see " << frame_path << " and its _diff.png";
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit/image.h"
+
 constexpr int frame_width = 640;
 constexpr int frame_height = 480;
 
@@ -94,14 +96,7 @@ void expect_same_state(const GlState& before, const GlState& after);
 void expect_colour(const GlState& state, float r, float g, float b);
 
 // --- frames -------------------------------------------------------------------
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // top row first
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
 Image read_frame();
-bool write_png(const std::string& path, const Image& image);
-bool read_png(const std::string& path, Image* image);
 // Compares a frame (downsampled 2 x 2, to forgive rasteriser details) with
 // tests/gfx/reference/<name>.png. On a mismatch the new frame and a difference
 // image are written to the test output folder for a person to look at. With
