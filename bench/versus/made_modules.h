@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/mixer/mod_builder.h"
+#include "tests/kit/module_builder.h"
 
 namespace made_modules {
 
@@ -77,21 +77,18 @@ inline void add_samples(ModBuilder& b, uint32_t seed)
 {
     Lcg rng{seed};
     for (int n = 1; n <= 31; ++n) {
-        BuiltSample& s = b.samples[n];
-        s.volume = 40 + rng.below(25);
+        const int volume = 40 + rng.below(25);
         if (n <= 8) {
-            s.data = drum(rng, 2 * (1000 + rng.below(3000)), 0.05 + 0.03 * n);
+            b.sample_data(n, drum(rng, 2 * (1000 + rng.below(3000)), 0.05 + 0.03 * n), 0, 0, volume);
         } else if (n <= 20) {
             const int loop = 2 * (8 + rng.below(56));  // 16..126 bytes
             const int attack = 2 * (50 + rng.below(400));
-            s.data = chip(attack, loop, n % 3);
-            s.loop_start = attack;
-            s.loop_length = loop;
+            b.sample_data(n, chip(attack, loop, n % 3), attack, loop, volume);
         } else {
             const int length = 2 * (3000 + rng.below(9000));
-            s.data = pad(length, 0.02 + 0.004 * n, 0.031 + 0.002 * n);
-            s.loop_start = 2 * rng.below(length / 8);
-            s.loop_length = length - s.loop_start;
+            const std::vector<int8_t> data = pad(length, 0.02 + 0.004 * n, 0.031 + 0.002 * n);
+            const int loop_start = 2 * rng.below(length / 8);
+            b.sample_data(n, data, loop_start, length - loop_start, volume);
         }
     }
 }
@@ -108,27 +105,28 @@ inline ModBuilder chip_loops()
     ModBuilder b;
     add_samples(b, 11);
     Lcg rng{101};
-    b.orders.clear();
-    for (int o = 0; o < 24; ++o) b.orders.push_back(o % 8);
+    b.song_length = 24;
+    for (int o = 0; o < 24; ++o) b.orders[o] = uint8_t(o % 8);
     for (int p = 0; p < 8; ++p)
         for (int row = 0; row < 64; ++row) {
             if (row % 4 == 0)
-                b.cell(p, row, 0) = BuiltCell{1 + rng.below(4), random_note(rng, 10, 20), 0, 0};
+                b.cell(p, row, 0, BuiltCell{1 + rng.below(4), random_note(rng, 10, 20), 0, 0});
             else if (row % 4 == 2 && rng.below(2))
-                b.cell(p, row, 0) = BuiltCell{5 + rng.below(4), random_note(rng, 20, 30), 0xC, 0x28};
+                b.cell(p, row, 0, BuiltCell{5 + rng.below(4), random_note(rng, 20, 30), 0xC, 0x28});
             if (row % 2 == 0)
-                b.cell(p, row, 1) = BuiltCell{9 + rng.below(4), random_note(rng, 0, 12), 0x4, 0x34};
+                b.cell(p, row, 1, BuiltCell{9 + rng.below(4), random_note(rng, 0, 12), 0x4, 0x34});
             else
-                b.cell(p, row, 1) = BuiltCell{0, 0, 0xA, 0x02};
+                b.cell(p, row, 1, BuiltCell{0, 0, 0xA, 0x02});
             for (int c = 2; c < 4; ++c) {
                 const int kind = rng.below(6);
-                BuiltCell& cell = b.cell(p, row, c);
+                BuiltCell cell = b.cell_at(p, row, c);
                 if (kind == 0) cell = BuiltCell{13 + rng.below(8), random_note(rng, 12, 35), 0x0, 0x37};
                 else if (kind == 1) cell = BuiltCell{0, 0, 0x0, 0x47};
                 else if (kind == 2) cell = BuiltCell{0, random_note(rng, 12, 35), 0x3, 0x10};
                 else if (kind == 3) cell = BuiltCell{0, 0, 0x1 + rng.below(2), 0x03};
                 else if (kind == 4) cell = BuiltCell{0, 0, 0x4, 0x58};
                 else cell = BuiltCell{0, 0, 0x6, 0x01};
+                b.cell(p, row, c, cell);
             }
         }
     return b;
@@ -141,12 +139,12 @@ inline ModBuilder dense_notes()
     ModBuilder b;
     add_samples(b, 22);
     Lcg rng{202};
-    b.orders.clear();
-    for (int o = 0; o < 24; ++o) b.orders.push_back((o * 5) % 12);
+    b.song_length = 24;
+    for (int o = 0; o < 24; ++o) b.orders[o] = uint8_t((o * 5) % 12);
     for (int p = 0; p < 12; ++p)
         for (int row = 0; row < 64; ++row)
             for (int c = 0; c < 4; ++c) {
-                BuiltCell& cell = b.cell(p, row, c);
+                BuiltCell cell = b.cell_at(p, row, c);
                 if (rng.below(8) == 0) continue;
                 cell.sample = 1 + rng.below(31);
                 cell.period = random_note(rng, 0, 35);
@@ -155,11 +153,15 @@ inline ModBuilder dense_notes()
                 else if (kind == 1) { cell.effect = 0xE; cell.param = 0x92; }
                 else if (kind == 2) { cell.effect = 0xC; cell.param = rng.below(65); }
                 else if (kind == 3) { cell.effect = 0x8; cell.param = rng.below(256); }
+                b.cell(p, row, c, cell);
             }
-    b.cell(0, 0, 0).effect = 0xF;
-    b.cell(0, 0, 0).param = 3;
-    b.cell(0, 0, 1).effect = 0xF;
-    b.cell(0, 0, 1).param = 150;
+    // Speed 3 and tempo 150 on the first row, over the notes already there.
+    for (int channel : {0, 1}) {
+        BuiltCell cell = b.cell_at(0, 0, channel);
+        cell.effect = 0xF;
+        cell.param = channel == 0 ? 3 : 150;
+        b.cell(0, 0, channel, cell);
+    }
     return b;
 }
 
@@ -170,8 +172,8 @@ inline ModBuilder all_effects()
     ModBuilder b;
     add_samples(b, 33);
     Lcg rng{303};
-    b.orders.clear();
-    for (int o = 0; o < 32; ++o) b.orders.push_back(o % 16);
+    b.song_length = 32;
+    for (int o = 0; o < 32; ++o) b.orders[o] = uint8_t(o % 16);
     // Effect, parameter; a parameter of -1 is chosen per use.
     struct Fx { int effect, param; };
     const Fx kEffects[] = {
@@ -185,7 +187,7 @@ inline ModBuilder all_effects()
     for (int p = 0; p < 16; ++p) {
         for (int row = 0; row < 64; ++row)
             for (int c = 0; c < 4; ++c) {
-                BuiltCell& cell = b.cell(p, row, c);
+                BuiltCell cell = b.cell_at(p, row, c);
                 const Fx fx = kEffects[rng.below(kEffectCount)];
                 cell.effect = fx.effect;
                 cell.param = fx.param >= 0 ? fx.param : rng.below(256);
@@ -195,17 +197,20 @@ inline ModBuilder all_effects()
                     cell.sample = 1 + rng.below(31);
                     cell.period = random_note(rng, 0, 35);
                 }
+                b.cell(p, row, c, cell);
             }
         // Song-level effects at fixed places: a pattern loop, a pattern
         // delay, speed and tempo changes, a break and a jump.
-        b.cell(p, 8, 3) = BuiltCell{0, 0, 0xE, 0x60};
-        b.cell(p, 15, 3) = BuiltCell{0, 0, 0xE, 0x61};
-        b.cell(p, 20, 2).effect = 0xE;
-        b.cell(p, 20, 2).param = 0xE1;
-        b.cell(p, 24, 3) = BuiltCell{0, 0, 0xF, 4 + p % 4};
-        b.cell(p, 40, 3) = BuiltCell{0, 0, 0xF, 100 + 10 * (p % 8)};
-        if (p % 4 == 1) b.cell(p, 56, 3) = BuiltCell{0, 0, 0xD, 0x04};
-        if (p % 4 == 3) b.cell(p, 60, 3) = BuiltCell{0, 0, 0xB, p + 2};
+        b.cell(p, 8, 3, BuiltCell{0, 0, 0xE, 0x60});
+        b.cell(p, 15, 3, BuiltCell{0, 0, 0xE, 0x61});
+        BuiltCell delay = b.cell_at(p, 20, 2);
+        delay.effect = 0xE;
+        delay.param = 0xE1;
+        b.cell(p, 20, 2, delay);
+        b.cell(p, 24, 3, BuiltCell{0, 0, 0xF, 4 + p % 4});
+        b.cell(p, 40, 3, BuiltCell{0, 0, 0xF, 100 + 10 * (p % 8)});
+        if (p % 4 == 1) b.cell(p, 56, 3, BuiltCell{0, 0, 0xD, 0x04});
+        if (p % 4 == 3) b.cell(p, 60, 3, BuiltCell{0, 0, 0xB, p + 2});
     }
     return b;
 }
@@ -218,9 +223,9 @@ struct MadeModule {
 inline std::vector<MadeModule> all()
 {
     return {
-        {"chip_loops", chip_loops().bytes()},
-        {"dense_notes", dense_notes().bytes()},
-        {"all_effects", all_effects().bytes()},
+        {"chip_loops", chip_loops().build()},
+        {"dense_notes", dense_notes().build()},
+        {"all_effects", all_effects().build()},
     };
 }
 

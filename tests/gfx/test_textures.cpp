@@ -67,46 +67,9 @@ TEST(Jpeg, GrayscaleComesBackAsRgb) {
     expect_near_rgb(d.at(16, 13), light, 3);
 }
 
-TEST(Jpeg, RefusesWithoutEndingTheProcess) {
-    const std::vector<uint8_t> cmyk(16 * 16 * 4, 128);
-    const std::string cmyk_file = temp_path("cmyk.jpg");
-    ASSERT_TRUE(write_jpeg(cmyk_file, 16, 16, cmyk.data(), JpegKind::cmyk));
-
-    const std::string text_file = temp_path("text.jpg");
-    std::ofstream(text_file) << "this is not a picture\n";
-
-    const std::vector<uint8_t> picture = fixture_picture(0, 64);
-    const std::string whole = temp_path("whole.jpg"), cut = temp_path("cut.jpg");
-    ASSERT_TRUE(write_jpeg(whole, 64, 64, picture.data()));
-    {
-        std::ifstream in(whole, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-    }
-    const std::string missing = temp_path("missing.jpg");
-
-    struct Case {
-        std::string path;
-        const char* message_part;
-        int expected_width;  // -1: the header was never read
-    };
-    const Case cases[] = {
-        {missing, "cannot open ", -1},
-        {text_file, "Not a JPEG file", -1},
-        {cmyk_file, "CMYK", 16},
-        {cut, "Premature end of JPEG file", 64},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        Decoded d;
-        d.pixels = gfx_load_jpeg(c.path.c_str(), &d.width, &d.height);
-        EXPECT_EQ(d.pixels, nullptr);
-        EXPECT_EQ(d.width, c.expected_width);
-        const std::string error = gfx_error();
-        EXPECT_NE(error.find(c.path), std::string::npos) << error;
-        EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
-    }
+// Damaged and unusual files are the bad-picture table's (tests/kit), run by
+// the robustness tests through the decoder, every picture slot and the font.
+TEST(Jpeg, NoFileNameIsRefused) {
     Decoded none;
     EXPECT_EQ(gfx_load_jpeg(nullptr, &none.width, &none.height), nullptr);
 }
@@ -256,60 +219,3 @@ TEST_F(Textures, FontAlphaComesFromEachPixelsBrightness) {
     EXPECT_GT(opaque, 256 * 256 / 20);
 }
 
-TEST_F(Textures, UnusablePicturesStopLoadingWithTheFileNamed) {
-    struct Case {
-        const char* name;
-        const char* file;
-        int width, height;  // 0: the file is removed
-        JpegKind kind;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"missing", "data/flamzor.jpg", 0, 0, JpegKind::rgb, "cannot open data/flamzor.jpg"},
-        {"not a power of two", "data/bufzor.jpg", 96, 64, JpegKind::rgb,
-         "data/bufzor.jpg: not a power-of-two size (96x64)"},
-        {"one side off", "data/oho_small.jpg", 128, 100, JpegKind::rgb,
-         "data/oho_small.jpg: not a power-of-two size (128x100)"},
-        {"cmyk", "data/zorke.jpg", 32, 32, JpegKind::cmyk, "data/zorke.jpg: CMYK"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FixtureData data;
-        if (c.width == 0) {
-            data.remove(c.file);
-        } else {
-            const int components = c.kind == JpegKind::cmyk ? 4 : 3;
-            std::vector<uint8_t> pixels(size_t(c.width) * c.height * components, 150);
-            data.replace(c.file, c.width, c.height, pixels.data(), c.kind);
-        }
-        EXPECT_EQ(gfx_load_pictures(), 0);
-        EXPECT_EQ(std::string(gfx_error()).rfind(c.message, 0), 0u) << gfx_error();
-    }
-    // A grayscale picture is usable: it loads as colour.
-    FixtureData data;
-    std::vector<uint8_t> gray(64 * 64, 90);
-    data.replace("data/puu_small.jpg", 64, 64, gray.data(), JpegKind::grayscale);
-    EXPECT_EQ(gfx_load_pictures(), 1) << gfx_error();
-}
-
-TEST_F(Textures, UnusableFontIsReportedNotFatal) {
-    {
-        FixtureData data;
-        data.remove("data/fontsor2smuut.jpg");
-        EXPECT_EQ(gfx_load_font(), 0);
-        EXPECT_STREQ(gfx_error(), "cannot open data/fontsor2smuut.jpg");
-    }
-    {
-        FixtureData data;
-        std::vector<uint8_t> pixels(200 * 256 * 3, 200);
-        data.replace("data/fontsor2smuut.jpg", 200, 256, pixels.data());
-        EXPECT_EQ(gfx_load_font(), 0);
-        EXPECT_STREQ(gfx_error(), "data/fontsor2smuut.jpg: not a power-of-two size (200x256)");
-    }
-    {
-        FixtureData data;
-        std::ofstream(data.path("data/fontsor2smuut.jpg")) << "garbage";
-        EXPECT_EQ(gfx_load_font(), 0);
-        EXPECT_NE(std::string(gfx_error()).find("data/fontsor2smuut.jpg: "), std::string::npos);
-    }
-}

@@ -22,6 +22,14 @@ struct ModSampleSpec {
     std::vector<int8_t> data;
 };
 
+// One cell as a record: sample number, raw period (0: no note), effect, parameter.
+struct BuiltCell {
+    int sample = 0;
+    int period = 0;
+    int effect = 0;
+    int param = 0;
+};
+
 struct ModBuilder {
     char tag[4] = {'M', '.', 'K', '.'};
     int channels = 4;  // cells per row in the pattern data
@@ -59,6 +67,18 @@ struct ModBuilder {
         c[2] = uint8_t(((sample & 0x0F) << 4) | (effect & 0x0F));
         c[3] = uint8_t(param);
         return *this;
+    }
+
+    ModBuilder& cell(int pattern, int row, int channel, const BuiltCell& c) {
+        return cell(pattern, row, channel, c.sample, c.period, c.effect, c.param);
+    }
+
+    // The cell as stored so far (all zero where nothing was written).
+    BuiltCell cell_at(int pattern, int row, int channel) const {
+        const size_t at = size_t(pattern) * pattern_bytes() + size_t(row) * channels * 4 + size_t(channel) * 4;
+        if (at + 4 > patterns.size()) return BuiltCell{};
+        const uint8_t* c = &patterns[at];
+        return BuiltCell{(c[0] & 0xF0) | (c[2] >> 4), (c[0] & 0x0F) << 8 | c[1], c[2] & 0x0F, c[3]};
     }
 
     // A short looped or one-shot sample with synthesised data.
