@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct ModSampleSpec {
+struct BuiltSample {
     uint16_t length_words = 0;
     uint8_t finetune = 0;  // stored byte, low nibble used
     uint8_t volume = 64;   // stored byte, may exceed 64 on purpose
@@ -36,7 +36,7 @@ struct ModBuilder {
     uint8_t song_length = 1;
     uint8_t restart = 0;
     uint8_t orders[128] = {};
-    ModSampleSpec samples[32];  // index = sample number; 0 is not stored
+    BuiltSample samples[32];  // index = sample number; 0 is not stored
     std::vector<uint8_t> patterns;  // 256 x channels bytes per pattern
 
     // Sets the tag and the matching cell count.
@@ -84,7 +84,7 @@ struct ModBuilder {
     // A short looped or one-shot sample with synthesised data.
     ModBuilder& sample(int n, int length_words, int volume = 64, int finetune = 0,
                        int loop_start_words = 0, int loop_length_words = 0) {
-        ModSampleSpec& s = samples[n];
+        BuiltSample& s = samples[n];
         s.length_words = uint16_t(length_words);
         s.volume = uint8_t(volume);
         s.finetune = uint8_t(finetune);
@@ -97,7 +97,7 @@ struct ModBuilder {
     // bytes from `loop_start`, or none when it is 0.
     ModBuilder& sample_data(int n, const std::vector<int8_t>& bytes, int loop_start = 0, int loop_length = 0,
                             int volume = 64) {
-        ModSampleSpec& s = samples[n];
+        BuiltSample& s = samples[n];
         s.data = bytes;
         s.length_words = uint16_t(bytes.size() / 2);
         s.volume = uint8_t(volume);
@@ -112,7 +112,7 @@ struct ModBuilder {
         std::vector<uint8_t> f(1084, 0);
         std::memcpy(&f[0], "builder module\0\0\0\0\0", 20);
         for (int i = 0; i < 31; ++i) {
-            const ModSampleSpec& s = samples[i + 1];
+            const BuiltSample& s = samples[i + 1];
             uint8_t* h = &f[20 + 30 * i];
             std::snprintf(reinterpret_cast<char*>(h), 22, "s%02d", i + 1);
             h[22] = uint8_t(s.length_words >> 8);
@@ -132,7 +132,7 @@ struct ModBuilder {
         std::copy_n(patterns.begin(), std::min(patterns.size(), pat.size()), pat.begin());
         f.insert(f.end(), pat.begin(), pat.end());
         for (int i = 0; i < 31; ++i) {
-            const ModSampleSpec& s = samples[i + 1];
+            const BuiltSample& s = samples[i + 1];
             size_t bytes = size_t(s.length_words) * 2;
             for (size_t k = 0; k < bytes; ++k) {
                 int8_t v = k < s.data.size()
