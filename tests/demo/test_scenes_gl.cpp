@@ -281,7 +281,12 @@ TEST_F(Scenes, EveryGreetingAtItsPlace) {
         // 63); number 14 (1264..1289) has none.
         uint32_t first = uint32_t(900 + 26 * i);
         if (first % 100 > 63) first = first / 100 * 100 + 100;
-        if (demo_greeting_index(first) != i) continue;
+        if (demo_greeting_index(first) != i) {
+            // No frame can show it; its place is still the table's.
+            EXPECT_EQ(demo_greeting_x[i], places[i][0]) << "greeting " << i;
+            EXPECT_EQ(demo_greeting_y[i], places[i][1]) << "greeting " << i;
+            continue;
+        }
         hold_song_at(first);
         DemoState state;
         demo_state_init(state);
