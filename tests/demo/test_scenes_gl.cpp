@@ -28,12 +28,16 @@ namespace {
 std::vector<uint8_t> song_image;
 
 // Seventeen orders of a quiet song (sample 1 only), enough to reach every
-// greeting number.
-void hold_song_at(uint32_t position) {
+// greeting number; `struck` (18 or 19), when given, is struck on every row.
+void hold_song_at(uint32_t position, int struck = 0) {
     ModBuilder b;
     b.song_length = 17;
     b.sample_data(1, std::vector<int8_t>(64, 30));
     b.cell(0, 0, 0, 1, 428, 0, 0);
+    if (struck) {
+        b.sample_data(struck, std::vector<int8_t>(64, 30));
+        for (int row = 0; row < 64; ++row) b.cell(0, row, 1, struck, 428, 0, 0);
+    }
     song_image = b.build();
     ASSERT_EQ(pt_load(song_image.data(), song_image.size()), 1) << pt_error();
     for (int ticks = 0; ticks < 200000; ++ticks) {
@@ -66,15 +70,18 @@ std::vector<FbPrimitive> alone(const std::string& text, float t, const Place& pl
 }
 
 // Texture coordinates name the glyphs of a text; untextured figures carry
-// whatever coordinate was current, so they are compared by place alone.
-bool same_vertex(const FbVertex& a, const FbVertex& b, bool textured) {
-    return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 1e-4f &&
-           (!textured || (a.s == b.s && a.t == b.t));
+// whatever coordinate was current, so they are compared by place and colour.
+enum class Match { glyphs, colours };
+
+bool same_vertex(const FbVertex& a, const FbVertex& b, Match match) {
+    const bool place = std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 1e-4f;
+    if (match == Match::glyphs) return place && a.s == b.s && a.t == b.t;
+    return place && std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
 }
 
 // True when `part` occurs in `whole` as one unbroken run of primitives.
 bool contains_run(const std::vector<FbPrimitive>& whole, const std::vector<FbPrimitive>& part,
-                  bool textured = true) {
+                  Match match = Match::glyphs) {
     if (part.empty()) return false;
     for (size_t start = 0; start + part.size() <= whole.size(); ++start) {
         bool all = true;
@@ -82,7 +89,7 @@ bool contains_run(const std::vector<FbPrimitive>& whole, const std::vector<FbPri
             const FbPrimitive& w = whole[start + k];
             const FbPrimitive& p = part[k];
             all = w.kind == p.kind && w.vertices.size() == p.vertices.size();
-            for (size_t v = 0; v < p.vertices.size() && all; ++v) all = same_vertex(w.vertices[v], p.vertices[v], textured);
+            for (size_t v = 0; v < p.vertices.size() && all; ++v) all = same_vertex(w.vertices[v], p.vertices[v], match);
         }
         if (all) return true;
     }
@@ -224,7 +231,7 @@ TEST_F(Scenes, EveryAnimalWordAndSwarmInItsCorner) {
             glScalef(0.3f, 0.3f, 0.3f);
             gfx_triangle_swarm(t, std::max(2.0f - std::min(t - mark_a, 1.0f), 1.0f));
         });
-        EXPECT_TRUE(contains_run(drawn, swarm, false)) << a.position << " swarm";
+        EXPECT_TRUE(contains_run(drawn, swarm, Match::colours)) << a.position << " swarm";
 
         // The animal's picture in front, the previous one (the tree, 10, for
         // the first) behind it. Without a kick the front one (level 20 / 3,
@@ -302,6 +309,35 @@ TEST_F(Scenes, EveryGreetingAtItsPlace) {
         });
         EXPECT_TRUE(contains_run(drawn, expected)) << "greeting " << i;
     }
+}
+
+TEST_F(Scenes, TheClapPushesTheGreetingsSceneForTheRestOfTheFrame) {
+    // A frame sees sample 19 struck and starts its pulse; 0.05 s later the
+    // pulse is sin(sqrt(80 x 0.05)) = sin 2, and scene 6 has moved everything
+    // after the backdrop by a fifteenth of it towards the viewer.
+    hold_song_at(1000, 19);
+    DemoState state;
+    demo_state_init(state);
+    demo_pulse_reset();
+    const float t0 = 4.0f, t1 = 4.05f;
+    demo_frame_at(state, t0);
+    const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t1); });
+    const float push = float(std::sin(std::sqrt((double(t1) - double(t0)) * 80.0)) * (1.0 / 15.0));
+    ASSERT_GT(push, 0.05f);
+    const int i = demo_greeting_index(1000);
+    ASSERT_EQ(i, 3);
+    const std::vector<FbPrimitive> greeting = alone(demo_greetings[i], t1, [&] {
+        glTranslatef(0, 0, push);
+        glTranslatef(2.0f * 0.5f, -0.5f, -4.0f);  // greeting 3
+        glScalef(0.9f, 0.9f, 0.9f);
+    });
+    EXPECT_TRUE(contains_run(drawn, greeting));
+    const std::vector<FbPrimitive> hakuna = alone("hakuna matata", t1, [&] {
+        glTranslatef(0, 0, push);
+        glTranslatef(-0.9f, 1.8f, -4.0f);
+        glScalef(0.8f, 0.8f, 0.8f);
+    });
+    EXPECT_TRUE(contains_run(drawn, hakuna));
 }
 
 TEST_F(Scenes, EachSceneWritesItsOwnMark) {
