@@ -252,18 +252,25 @@ void render_general_graph(int frames, int32_t position, int16_t* out)
 
 void render_block(int frames, int32_t position, int16_t* out)
 {
-    for (MixBus& bus : mix_buses)
-        mix_bus_clear(&bus, frames);
-    render_voices(frames);
     if (mix_takes_fused_path()) {
+        // The fused pass writes every frame of buses 3, 4 and 7 without
+        // reading them first, so only the others need clearing.
+        for (int b = 0; b < MIX_BUS_COUNT; ++b)
+            if (b != 3 && b != 4 && b != 7)
+                mix_bus_clear(&mix_buses[b], frames);
+        render_voices(frames);
         const FusedGraph graph = {
             standard_echo(StandardUnit::short_echo),
             reinterpret_cast<FxFormant*>(standard_units[int(StandardUnit::formant)]),
             standard_echo(StandardUnit::long_echo),
         };
-        mix_render_fused_graph(graph, frames, position, out);
-    } else
+        mix_render_fused_graph(graph, frames, position, out, mix_fused_graph != 2);
+    } else {
+        for (MixBus& bus : mix_buses)
+            mix_bus_clear(&bus, frames);
+        render_voices(frames);
         render_general_graph(frames, position, out);
+    }
 }
 
 }  // namespace

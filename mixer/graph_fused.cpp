@@ -3,7 +3,8 @@
 // side in the two lanes of an SSE2 register. Every value is computed with
 // the same operations in the same order as the general bus-by-bus path
 // (graph.cpp with the units' own render functions), so the output is
-// identical; tests compare the two.
+// identical; tests compare the two. The pass is built twice, for SSE2 and
+// for AVX-512, and mix_render_fused_graph picks by the processor.
 //
 // Audio thread: mix_render_fused_graph. It allocates nothing, locks nothing,
 // prints nothing and calls no library function.
@@ -193,16 +194,8 @@ FUSED_INLINE __m128 echo_frame(EchoLanes& c, __m128 in, int k)
     return out;
 }
 
-}  // namespace
-
-#undef FUSED_INLINE
-
-bool mix_fused_graph_available()
-{
-    return true;
-}
-
-void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, int16_t* out)
+// The whole pass, compiled twice below from this one body.
+FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position, int16_t* out)
 {
     EchoLanes s = echo_lanes(g.short_echo);
     EchoLanes l = echo_lanes(g.long_echo);
@@ -283,6 +276,63 @@ void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, i
         mix_to_int16(b7, out, frames);
 }
 
+void render_fused_sse2(const FusedGraph& g, int frames, int32_t position, int16_t* out)
+{
+    render_fused(g, frames, position, out);
+}
+
+// The same source with AVX-512's encodings: three-operand instructions and 32
+// registers instead of 16 keep the units' state out of memory, which makes
+// the pass about a tenth faster. The arithmetic is the same instruction for
+// instruction, with each multiply and add rounded apart (the file is built
+// with -ffp-contract=off, so no fused multiply-add appears).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FUSED_HAS_WIDE 1
+__attribute__((target("avx512f,avx512vl"))) void render_fused_wide(const FusedGraph& g, int frames,
+                                                                  int32_t position, int16_t* out)
+{
+    render_fused(g, frames, position, out);
+}
+
+// Reads the processor features libgcc recorded at start-up: no call, no lock.
+bool processor_has_wide()
+{
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
+#else
+#define FUSED_HAS_WIDE 0
+#endif
+
+}  // namespace
+
+#undef FUSED_INLINE
+
+bool mix_fused_graph_available()
+{
+    return true;
+}
+
+bool mix_fused_graph_wide()
+{
+#if FUSED_HAS_WIDE
+    return processor_has_wide();
+#else
+    return false;
+#endif
+}
+
+void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, int16_t* out, bool wide)
+{
+#if FUSED_HAS_WIDE
+    if (wide && processor_has_wide()) {
+        render_fused_wide(g, frames, position, out);
+        return;
+    }
+#endif
+    (void)wide;
+    render_fused_sse2(g, frames, position, out);
+}
+
 #else
 
 bool mix_fused_graph_available()
@@ -290,6 +340,11 @@ bool mix_fused_graph_available()
     return false;
 }
 
-void mix_render_fused_graph(const FusedGraph&, int, int32_t, int16_t*) {}
+bool mix_fused_graph_wide()
+{
+    return false;
+}
+
+void mix_render_fused_graph(const FusedGraph&, int, int32_t, int16_t*, bool) {}
 
 #endif

@@ -18,8 +18,14 @@ struct FusedGraph {
 // 1 where the fused render is built (SSE2), else 0.
 bool mix_fused_graph_available();
 
+// 1 where the processor runs the fused render's AVX-512 build, else 0.
+bool mix_fused_graph_wide();
+
 // Buses 3, 4 and 7 from the voice buses 0, 1, 2 over `frames` frames, the
 // formant's next set from `position`, int16 to `out` unless it is null:
-// the same values as the general bus-by-bus pass. Only for a graph that
-// mix_takes_fused_path accepts. Audio thread.
-void mix_render_fused_graph(const FusedGraph& graph, int frames, int32_t position, int16_t* out);
+// the same values as the general bus-by-bus pass. `wide`: with the AVX-512
+// build where the processor has it, else the SSE2 build; both give the
+// same values. Only for a graph that mix_takes_fused_path accepts. Audio
+// thread.
+void mix_render_fused_graph(const FusedGraph& graph, int frames, int32_t position, int16_t* out,
+                            bool wide);

@@ -88,11 +88,12 @@ extern MixBus mix_buses[MIX_BUS_COUNT];
 extern void* (*mix_allocate)(size_t bytes);
 
 // 1 (default): the graph that mix_init builds is rendered by one fused pass
-// over the frames, with results identical to the general bus-by-bus pass;
-// 0: always the general pass (tests compare the two).
+// over the frames, with results identical to the general bus-by-bus pass,
+// built for AVX-512 where the processor has it; 2: the fused pass, but
+// always its SSE2 build; 0: always the general pass (tests compare all).
 extern int mix_fused_graph;
 
-// 1 when mix_render would take the fused pass now: mix_fused_graph is 1,
+// 1 when mix_render would take the fused pass now: mix_fused_graph is not 0,
 // the build has the fused render (SSE2), and the buses still hold the graph
 // mix_init built, with its echoes in a state the fused loop renders (no
 // resonance, line positions inside the active lengths). Else 0.

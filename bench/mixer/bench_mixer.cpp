@@ -254,7 +254,8 @@ void BM_ToInt16(benchmark::State& state)
 BENCHMARK(BM_ToInt16);
 
 // The graph with no voice playing: clears, bus sums, units and conversion.
-// Argument 1: the fused pass over the standard graph; 0: bus by bus.
+// Argument 1: the fused pass over the standard graph (its AVX-512 build
+// where the processor has it); 2: the fused pass, SSE2 build; 0: bus by bus.
 void BM_GraphSilent(benchmark::State& state)
 {
     mix_init(DEMO_OUTPUT_RATE, kFrames);
@@ -268,7 +269,7 @@ void BM_GraphSilent(benchmark::State& state)
     mix_fused_graph = 1;
     set_rate_counters(state, 882);
 }
-BENCHMARK(BM_GraphSilent)->Arg(0)->Arg(1);
+BENCHMARK(BM_GraphSilent)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

@@ -336,15 +336,20 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass)
         mix_fused_graph = 1;
         return all;
     };
-    std::vector<float> fused_buses, general_buses;
-    const std::vector<int16_t> fused = run(1, &fused_buses);
+    std::vector<float> general_buses;
     const std::vector<int16_t> general = run(0, &general_buses);
     int loud = 0;
     for (int16_t v : general) loud += std::abs(int(v)) > 30000;
     EXPECT_GT(loud, 100) << "the test must drive the clamps";
-    EXPECT_TRUE(fused == general);
-    ASSERT_EQ(fused_buses.size(), general_buses.size());
-    EXPECT_EQ(std::memcmp(fused_buses.data(), general_buses.data(), fused_buses.size() * sizeof(float)), 0);
+    // 1: the AVX-512 build of the fused pass where this processor has it;
+    // 2: its SSE2 build, which every other x86-64 processor runs.
+    for (int fused : {1, 2}) {
+        SCOPED_TRACE(fused == 1 ? "widest build" : "SSE2 build");
+        std::vector<float> fused_buses;
+        EXPECT_TRUE(run(fused, &fused_buses) == general);
+        ASSERT_EQ(fused_buses.size(), general_buses.size());
+        EXPECT_EQ(std::memcmp(fused_buses.data(), general_buses.data(), fused_buses.size() * sizeof(float)), 0);
+    }
 }
 
 // Whatever public calls did to the graph, the fused pass is taken exactly
@@ -388,7 +393,7 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
     auto run = [&](const Case& c, int fused, std::vector<float>* state) {
         mix_fused_graph = fused;
         EXPECT_EQ(mix_init(44100, 4096), 1);
-        EXPECT_EQ(mix_takes_fused_path(), fused && fused_built);
+        EXPECT_EQ(mix_takes_fused_path(), fused != 0 && fused_built);
         mix_set_master_volume(200);
         for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
         play(0, 3);
@@ -402,7 +407,7 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
         };
         for (int n : {882, 3000, 1200}) render(n);  // every line position well past 1000
         c.change(echo(3), echo(4));
-        EXPECT_EQ(mix_takes_fused_path(), fused && fused_built && c.fused);
+        EXPECT_EQ(mix_takes_fused_path(), fused != 0 && fused_built && c.fused);
         for (int n : {882, 4096, 17, 4096, 4096}) render(n);
         for (int bus : {3, 4}) {
             const FxEcho* e = echo(bus);
@@ -416,11 +421,15 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> fused_state, general_state;
-        const std::vector<int16_t> fused = run(c, 1, &fused_state);
+        std::vector<float> general_state;
         const std::vector<int16_t> general = run(c, 0, &general_state);
-        EXPECT_TRUE(fused == general);
-        ASSERT_EQ(fused_state.size(), general_state.size());
-        EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(), fused_state.size() * sizeof(float)), 0);
+        for (int fused : {1, 2}) {  // the widest build, the SSE2 build
+            SCOPED_TRACE(fused);
+            std::vector<float> fused_state;
+            EXPECT_TRUE(run(c, fused, &fused_state) == general);
+            ASSERT_EQ(fused_state.size(), general_state.size());
+            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(), fused_state.size() * sizeof(float)),
+                      0);
+        }
     }
 }
