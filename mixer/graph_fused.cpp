@@ -62,12 +62,13 @@ FUSED_INLINE void store_pair(float* p, __m128 v)
     _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
 }
 
-FUSED_INLINE __m128 pair(float left, float right)
+// Two floats from anywhere in the low lanes of a register.
+FUSED_INLINE __m128 load_pair_of(float left, float right)
 {
-    return _mm_setr_ps(left, right, 0.0f, 0.0f);
+    return _mm_unpacklo_ps(_mm_load_ss(&left), _mm_load_ss(&right));
 }
 
-// The halving saturator and the clamp of fx_detail::saturate, both lanes:
+// The halving saturator and the clamp of fx_detail::saturate, all lanes:
 // the input times 2^-(number of scaled thresholds its magnitude exceeds).
 FUSED_INLINE __m128 saturate(__m128 x)
 {
@@ -87,74 +88,37 @@ FUSED_INLINE __m128 saturate(__m128 x)
     return x;
 }
 
-// fx_detail::add_tiny on both lanes: the slow conversions only when a lane
-// is near silence.
+// fx_detail::add_tiny on all four lanes: the slow conversions only when a
+// lane is near silence.
 FUSED_INLINE __m128 add_tiny(__m128 s)
 {
     const __m128 a = _mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    if (__builtin_expect((_mm_movemask_ps(_mm_cmplt_ps(a, _mm_set1_ps(0x1p-40f))) & 3) == 0, 1))
-        return s;
-    const __m128 slow = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(s), _mm_set1_pd(1e-21)));
     const __m128 use_slow = _mm_cmplt_ps(a, _mm_set1_ps(0x1p-40f));
+    if (__builtin_expect(_mm_movemask_ps(use_slow) == 0, 1))
+        return s;
+    const __m128d tiny = _mm_set1_pd(1e-21);
+    const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(s), tiny));
+    const __m128 high = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), tiny));
+    const __m128 slow = _mm_movelh_ps(low, high);
     return _mm_or_ps(_mm_and_ps(use_slow, slow), _mm_andnot_ps(use_slow, s));
 }
 
-// An echo with its filter's two channels as lanes (feedback factors 0).
-struct EchoLanes {
+// One echo's delay lines and positions.
+struct EchoLines {
     FxEcho* echo;
     float* line_a;
     float* line_b;
     int read_a, read_b, write_a, write_b, length_a, length_b;
-    __m128 wet, dry, feedback;  // (left, right), feedback (into A, into B)
-    __m128 coef_1, coef_2;
-    __m128 p1, p2, p3, p4;
 };
 
-EchoLanes echo_lanes(FxEcho* e)
+EchoLines echo_lines(FxEcho* e)
 {
-    EchoLanes c;
-    c.echo = e;
-    c.line_a = e->line_a;
-    c.line_b = e->line_b;
-    c.read_a = e->read_a;
-    c.read_b = e->read_b;
-    c.write_a = e->write_a;
-    c.write_b = e->write_b;
-    c.length_a = e->length_a;
-    c.length_b = e->length_b;
-    c.wet = pair(e->wet_left, e->wet_right);
-    c.dry = pair(e->dry_left, e->dry_right);
-    c.feedback = pair(e->feedback_a, e->feedback_b);
-    c.coef_1 = _mm_set1_ps(e->filter->coef_1);
-    c.coef_2 = _mm_set1_ps(e->filter->coef_2);
-    const float(*st)[4] = e->filter->state;
-    c.p1 = pair(st[0][0], st[1][0]);
-    c.p2 = pair(st[0][1], st[1][1]);
-    c.p3 = pair(st[0][2], st[1][2]);
-    c.p4 = pair(st[0][3], st[1][3]);
-    return c;
-}
-
-void store_echo(const EchoLanes& c)
-{
-    FxEcho* e = c.echo;
-    e->read_a = c.read_a;
-    e->read_b = c.read_b;
-    e->write_a = c.write_a;
-    e->write_b = c.write_b;
-    float lanes[4][4];
-    _mm_storeu_ps(lanes[0], c.p1);
-    _mm_storeu_ps(lanes[1], c.p2);
-    _mm_storeu_ps(lanes[2], c.p3);
-    _mm_storeu_ps(lanes[3], c.p4);
-    for (int k = 0; k < 4; ++k) {
-        e->filter->state[0][k] = lanes[k][0];
-        e->filter->state[1][k] = lanes[k][1];
-    }
+    return EchoLines{e, e->line_a, e->line_b, e->read_a, e->read_b,
+                     e->write_a, e->write_b, e->length_a, e->length_b};
 }
 
 // Frames before any of the echo's four line positions wraps.
-inline int room(const EchoLanes& c)
+inline int room(const EchoLines& c)
 {
     int n = c.length_a - c.read_a;
     n = c.length_a - c.write_a < n ? c.length_a - c.write_a : n;
@@ -164,7 +128,7 @@ inline int room(const EchoLanes& c)
 }
 
 // Moves the four line positions on by n frames (at most room()).
-inline void advance(EchoLanes& c, int n)
+inline void advance(EchoLines& c, int n)
 {
     c.read_a += n;
     c.write_a += n;
@@ -176,29 +140,132 @@ inline void advance(EchoLanes& c, int n)
     if (c.write_b >= c.length_b) c.write_b = 0;
 }
 
-// fx_detail::echo_frame<false> on (left, right), k frames into a stretch in
-// which no line position wraps.
-FUSED_INLINE __m128 echo_frame(EchoLanes& c, __m128 in, int k)
+// Both echoes in the four lanes of one register: the short echo's left and
+// right in lanes 0 and 1, the long echo's in lanes 2 and 3, each lane with
+// its own echo's settings (filter feedback factors 0). The long echo's input
+// needs the vowel filter's output of the same frame, so the pass feeds the
+// pair the short echo's frame i and the long echo's frame i - 1 together.
+struct EchoPair {
+    EchoLines s, l;
+    __m128 wet, dry, feedback;  // feedback: (into A, into B) per echo
+    __m128 coef_1, coef_2;
+    __m128 p1, p2, p3, p4;
+};
+
+EchoPair echo_pair(FxEcho* short_echo, FxEcho* long_echo)
 {
-    const __m128 ab = pair(c.line_a[c.read_a + k], c.line_b[c.read_b + k]);
+    const FxEcho& s = *short_echo;
+    const FxEcho& l = *long_echo;
+    const float(*ss)[4] = s.filter->state;
+    const float(*ls)[4] = l.filter->state;
+    EchoPair c;
+    c.s = echo_lines(short_echo);
+    c.l = echo_lines(long_echo);
+    c.wet = _mm_setr_ps(s.wet_left, s.wet_right, l.wet_left, l.wet_right);
+    c.dry = _mm_setr_ps(s.dry_left, s.dry_right, l.dry_left, l.dry_right);
+    c.feedback = _mm_setr_ps(s.feedback_a, s.feedback_b, l.feedback_a, l.feedback_b);
+    c.coef_1 = _mm_setr_ps(s.filter->coef_1, s.filter->coef_1, l.filter->coef_1, l.filter->coef_1);
+    c.coef_2 = _mm_setr_ps(s.filter->coef_2, s.filter->coef_2, l.filter->coef_2, l.filter->coef_2);
+    c.p1 = _mm_setr_ps(ss[0][0], ss[1][0], ls[0][0], ls[1][0]);
+    c.p2 = _mm_setr_ps(ss[0][1], ss[1][1], ls[0][1], ls[1][1]);
+    c.p3 = _mm_setr_ps(ss[0][2], ss[1][2], ls[0][2], ls[1][2]);
+    c.p4 = _mm_setr_ps(ss[0][3], ss[1][3], ls[0][3], ls[1][3]);
+    return c;
+}
+
+void store_echoes(const EchoPair& c)
+{
+    const EchoLines* both[2] = {&c.s, &c.l};
+    for (const EchoLines* lines : both) {
+        FxEcho* e = lines->echo;
+        e->read_a = lines->read_a;
+        e->read_b = lines->read_b;
+        e->write_a = lines->write_a;
+        e->write_b = lines->write_b;
+    }
+    float lanes[4][4];
+    _mm_storeu_ps(lanes[0], c.p1);
+    _mm_storeu_ps(lanes[1], c.p2);
+    _mm_storeu_ps(lanes[2], c.p3);
+    _mm_storeu_ps(lanes[3], c.p4);
+    for (int k = 0; k < 4; ++k) {
+        c.s.echo->filter->state[0][k] = lanes[k][0];
+        c.s.echo->filter->state[1][k] = lanes[k][1];
+        c.l.echo->filter->state[0][k] = lanes[k][2];
+        c.l.echo->filter->state[1][k] = lanes[k][3];
+    }
+}
+
+// fx_detail::echo_frame<false> on both echoes, `in` their inputs (left,
+// right, left, right), k frames into a stretch in which no line position of
+// either wraps; the outputs in the same lanes. With kShort or kLong false
+// that echo only idles: its state and lines stay as they were (the first
+// and the last frame of a pass, where the two echoes are a frame apart).
+template <bool kShort, bool kLong>
+FUSED_INLINE __m128 echo_pair_frame(EchoPair& c, __m128 in, int k)
+{
+    const __m128 sa_sb = load_pair_of(c.s.line_a[c.s.read_a + k], c.s.line_b[c.s.read_b + k]);
+    const __m128 la_lb = load_pair_of(c.l.line_a[c.l.read_a + k], c.l.line_b[c.l.read_b + k]);
+    const __m128 ab = _mm_movelh_ps(sa_sb, la_lb);
     const __m128 out = _mm_add_ps(_mm_mul_ps(ab, c.wet), _mm_mul_ps(in, c.dry));
-    const __m128 ba = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(3, 2, 0, 1));
-    __m128 x = saturate(_mm_add_ps(in, _mm_mul_ps(ba, c.feedback)));
-    c.p1 = add_tiny(_mm_add_ps(c.p1, _mm_mul_ps(c.coef_1, _mm_sub_ps(x, c.p1))));
-    c.p2 = _mm_add_ps(c.p2, _mm_mul_ps(c.coef_1, _mm_sub_ps(c.p1, c.p2)));
-    c.p3 = add_tiny(_mm_add_ps(c.p3, _mm_mul_ps(c.coef_2, _mm_sub_ps(c.p2, c.p3))));
-    c.p4 = _mm_add_ps(c.p4, _mm_mul_ps(c.coef_2, _mm_sub_ps(c.p3, c.p4)));
-    const __m128 y = _mm_sub_ps(x, c.p4);
-    c.line_a[c.write_a + k] = _mm_cvtss_f32(y);
-    c.line_b[c.write_b + k] = _mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 2, 0, 1)));
+    const __m128 ba = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 x = saturate(_mm_add_ps(in, _mm_mul_ps(ba, c.feedback)));
+    const __m128 p1 = add_tiny(_mm_add_ps(c.p1, _mm_mul_ps(c.coef_1, _mm_sub_ps(x, c.p1))));
+    const __m128 p2 = _mm_add_ps(c.p2, _mm_mul_ps(c.coef_1, _mm_sub_ps(p1, c.p2)));
+    const __m128 p3 = add_tiny(_mm_add_ps(c.p3, _mm_mul_ps(c.coef_2, _mm_sub_ps(p2, c.p3))));
+    const __m128 p4 = _mm_add_ps(c.p4, _mm_mul_ps(c.coef_2, _mm_sub_ps(p3, c.p4)));
+    const __m128 y = _mm_sub_ps(x, p4);
+    if (kShort && kLong) {
+        c.p1 = p1;
+        c.p2 = p2;
+        c.p3 = p3;
+        c.p4 = p4;
+    } else {
+        // Lanes of the working echo from the new state, the others kept.
+        const __m128 work = _mm_castsi128_ps(kShort ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
+        c.p1 = _mm_or_ps(_mm_and_ps(work, p1), _mm_andnot_ps(work, c.p1));
+        c.p2 = _mm_or_ps(_mm_and_ps(work, p2), _mm_andnot_ps(work, c.p2));
+        c.p3 = _mm_or_ps(_mm_and_ps(work, p3), _mm_andnot_ps(work, c.p3));
+        c.p4 = _mm_or_ps(_mm_and_ps(work, p4), _mm_andnot_ps(work, c.p4));
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, y);
+    if (kShort) {
+        c.s.line_a[c.s.write_a + k] = lanes[0];
+        c.s.line_b[c.s.write_b + k] = lanes[1];
+    }
+    if (kLong) {
+        c.l.line_a[c.l.write_a + k] = lanes[2];
+        c.l.line_b[c.l.write_b + k] = lanes[3];
+    }
     return out;
+}
+
+// The vowel filter on (left, right) in double precision: fx_detail::
+// formant_step per lane, h the ten last outputs newest first, shifted.
+FUSED_INLINE __m128 formant_frame(__m128 in, const __m128d* tk, __m128d* h)
+{
+    const __m128d x = _mm_cvtps_pd(in);
+    __m128d y = _mm_mul_pd(tk[0], x);
+    y = _mm_add_pd(y, _mm_mul_pd(tk[1], h[0]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[2], h[1]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[3], h[2]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[4], h[3]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[5], h[4]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[6], h[5]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[7], h[6]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[8], h[7]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[9], h[8]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[10], h[9]));
+    h[9] = h[8]; h[8] = h[7]; h[7] = h[6]; h[6] = h[5]; h[5] = h[4];
+    h[4] = h[3]; h[3] = h[2]; h[2] = h[1]; h[1] = h[0]; h[0] = y;
+    return _mm_cvtpd_ps(y);
 }
 
 // The whole pass, compiled twice below from this one body.
 FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position, int16_t* out)
 {
-    EchoLanes s = echo_lanes(g.short_echo);
-    EchoLanes l = echo_lanes(g.long_echo);
+    EchoPair echoes = echo_pair(g.short_echo, g.long_echo);
     FxFormant* formant = g.formant;
     const double* t = fx_formant_coeffs[formant->set];
     __m128d tk[11];
@@ -218,53 +285,59 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     const __m128 g70 = _mm_set1_ps(kStandardInputs[3].gain), g71 = _mm_set1_ps(kStandardInputs[4].gain);
     const __m128 g72 = _mm_set1_ps(kStandardInputs[5].gain), g73 = _mm_set1_ps(kStandardInputs[6].gain);
     const __m128 g74 = _mm_set1_ps(kStandardInputs[7].gain);
-    // Stretches in which no delay-line position wraps, so that the frame
-    // loop carries no wrap tests.
-    for (int start = 0; start < frames;) {
-        int n = frames - start;
-        n = room(s) < n ? room(s) : n;
-        n = room(l) < n ? room(l) : n;
-        for (int k = 0; k < n; ++k) {
-            const int i = start + k;
-            const __m128 in0 = load_pair(b0 + 2 * i);
-            const __m128 in1 = load_pair(b1 + 2 * i);
-            const __m128 in2 = load_pair(b2 + 2 * i);
-            // Bus 3: bus 2, the short echo, the vowel filter.
-            __m128 v3 = echo_frame(s, _mm_add_ps(zero, _mm_mul_ps(g32, in2)), k);
-            const __m128d x = _mm_cvtps_pd(v3);
-            __m128d y = _mm_mul_pd(tk[0], x);
-            y = _mm_add_pd(y, _mm_mul_pd(tk[1], h[0]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[2], h[1]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[3], h[2]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[4], h[3]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[5], h[4]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[6], h[5]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[7], h[6]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[8], h[7]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[9], h[8]));
-            y = _mm_add_pd(y, _mm_mul_pd(tk[10], h[9]));
-            h[9] = h[8]; h[8] = h[7]; h[7] = h[6]; h[6] = h[5]; h[5] = h[4];
-            h[4] = h[3]; h[3] = h[2]; h[2] = h[1]; h[1] = h[0]; h[0] = y;
-            v3 = _mm_cvtpd_ps(y);
-            store_pair(b3 + 2 * i, v3);
-            // Bus 4: bus 1 and bus 3, the long echo.
-            const __m128 v4 = echo_frame(l, _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(g41, in1)),
-                                                       _mm_mul_ps(g43, v3)), k);
-            store_pair(b4 + 2 * i, v4);
-            // Bus 7: the output, inputs in slot order.
-            __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, in0));
-            v7 = _mm_add_ps(v7, _mm_mul_ps(g71, in1));
-            v7 = _mm_add_ps(v7, _mm_mul_ps(g72, in2));
-            v7 = _mm_add_ps(v7, _mm_mul_ps(g73, v3));
-            v7 = _mm_add_ps(v7, _mm_mul_ps(g74, v4));
-            store_pair(b7 + 2 * i, v7);
+    // Bus 3 at frame i: bus 2, the short echo (the low lanes of `echoed`),
+    // the vowel filter.
+    auto bus_3 = [&](int i, __m128 echoed) {
+        const __m128 v3 = formant_frame(echoed, tk, h);
+        store_pair(b3 + 2 * i, v3);
+        return v3;
+    };
+    auto input_3 = [&](int i) { return _mm_add_ps(zero, _mm_mul_ps(g32, load_pair(b2 + 2 * i))); };
+    // The long echo's input at frame i: bus 1 and bus 3.
+    auto input_4 = [&](int i, __m128 v3) {
+        return _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(g41, load_pair(b1 + 2 * i))), _mm_mul_ps(g43, v3));
+    };
+    // Bus 4 (the high lanes of `echoed`) and bus 7 at frame i: the output,
+    // inputs in slot order.
+    auto buses_4_7 = [&](int i, __m128 v3, __m128 echoed) {
+        const __m128 v4 = _mm_movehl_ps(echoed, echoed);
+        store_pair(b4 + 2 * i, v4);
+        __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, load_pair(b0 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g71, load_pair(b1 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g72, load_pair(b2 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, v3));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g74, v4));
+        store_pair(b7 + 2 * i, v7);
+    };
+    if (frames > 0) {
+        // Frame 0 of the short echo alone.
+        __m128 v3 = bus_3(0, echo_pair_frame<true, false>(echoes, input_3(0), 0));
+        advance(echoes.s, 1);
+        // Then frame i of the short echo with frame i - 1 of the long echo,
+        // in stretches in which no delay-line position wraps, so that the
+        // frame loop carries no wrap tests.
+        for (int start = 1; start < frames;) {
+            int n = frames - start;
+            n = room(echoes.s) < n ? room(echoes.s) : n;
+            n = room(echoes.l) < n ? room(echoes.l) : n;
+            for (int k = 0; k < n; ++k) {
+                const int i = start + k;
+                const __m128 in = _mm_movelh_ps(input_3(i), input_4(i - 1, v3));
+                const __m128 echoed = echo_pair_frame<true, true>(echoes, in, k);
+                buses_4_7(i - 1, v3, echoed);
+                v3 = bus_3(i, echoed);
+            }
+            advance(echoes.s, n);
+            advance(echoes.l, n);
+            start += n;
         }
-        advance(s, n);
-        advance(l, n);
-        start += n;
+        // The last frame of the long echo alone.
+        const int last = frames - 1;
+        const __m128 in = _mm_movelh_ps(zero, input_4(last, v3));
+        buses_4_7(last, v3, echo_pair_frame<false, true>(echoes, in, 0));
+        advance(echoes.l, 1);
     }
-    store_echo(s);
-    store_echo(l);
+    store_echoes(echoes);
     for (int k = 0; k < 10; ++k) {
         double lanes[2];
         _mm_storeu_pd(lanes, h[k]);
