@@ -45,6 +45,7 @@ static_assert(tables_have_the_fused_shape(),
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -241,37 +242,47 @@ FUSED_INLINE __m128 echo_pair_frame(EchoPair& c, __m128 in, int k)
     return out;
 }
 
+// Frames of vowel-filter outputs kept on the stack: the filter reads its
+// history from there instead of shifting ten registers every frame.
+constexpr int kVowelChunk = 256;
+
 // The vowel filter on (left, right) in double precision: fx_detail::
-// formant_step per lane, h the ten last outputs newest first, shifted.
-FUSED_INLINE __m128 formant_frame(__m128 in, const __m128d* tk, __m128d* h)
+// formant_step per lane. `slot` receives the output; the ten before it hold
+// the last outputs, the newest of which is also in `newest` (kept in a
+// register: the next frame waits for it).
+FUSED_INLINE __m128 formant_frame(__m128 in, const __m128d* tk, __m128d* slot, __m128d& newest)
 {
     const __m128d x = _mm_cvtps_pd(in);
     __m128d y = _mm_mul_pd(tk[0], x);
-    y = _mm_add_pd(y, _mm_mul_pd(tk[1], h[0]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[2], h[1]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[3], h[2]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[4], h[3]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[5], h[4]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[6], h[5]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[7], h[6]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[8], h[7]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[9], h[8]));
-    y = _mm_add_pd(y, _mm_mul_pd(tk[10], h[9]));
-    h[9] = h[8]; h[8] = h[7]; h[7] = h[6]; h[6] = h[5]; h[5] = h[4];
-    h[4] = h[3]; h[3] = h[2]; h[2] = h[1]; h[1] = h[0]; h[0] = y;
+    y = _mm_add_pd(y, _mm_mul_pd(tk[1], newest));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[2], slot[-2]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[3], slot[-3]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[4], slot[-4]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[5], slot[-5]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[6], slot[-6]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[7], slot[-7]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[8], slot[-8]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[9], slot[-9]));
+    y = _mm_add_pd(y, _mm_mul_pd(tk[10], slot[-10]));
+    *slot = y;
+    newest = y;
     return _mm_cvtpd_ps(y);
 }
 
 // The whole pass, compiled twice below from this one body.
-FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position, int16_t* out)
+FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position)
 {
     EchoPair echoes = echo_pair(g.short_echo, g.long_echo);
     FxFormant* formant = g.formant;
     const double* t = fx_formant_coeffs[formant->set];
     __m128d tk[11];
     for (int k = 0; k < 11; ++k) tk[k] = _mm_set1_pd(t[k]);
-    __m128d h[10];  // newest first, (left, right)
-    for (int k = 0; k < 10; ++k) h[k] = _mm_setr_pd(formant->history[0][k], formant->history[1][k]);
+    // Outputs (left, right) in time order: the ten before the pass, then
+    // those of frames vowel_base, vowel_base + 1, ...
+    __m128d vowel[10 + kVowelChunk];
+    for (int k = 0; k < 10; ++k) vowel[9 - k] = _mm_setr_pd(formant->history[0][k], formant->history[1][k]);
+    __m128d newest = vowel[9];
+    int vowel_base = 0;
 
     const float* b0 = mix_buses[0].buffer;
     const float* b1 = mix_buses[1].buffer;
@@ -288,7 +299,7 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     // Bus 3 at frame i: bus 2, the short echo (the low lanes of `echoed`),
     // the vowel filter.
     auto bus_3 = [&](int i, __m128 echoed) {
-        const __m128 v3 = formant_frame(echoed, tk, h);
+        const __m128 v3 = formant_frame(echoed, tk, vowel + 10 + (i - vowel_base), newest);
         store_pair(b3 + 2 * i, v3);
         return v3;
     };
@@ -317,9 +328,14 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
         // in stretches in which no delay-line position wraps, so that the
         // frame loop carries no wrap tests.
         for (int start = 1; start < frames;) {
+            if (start - vowel_base == kVowelChunk) {
+                for (int k = 0; k < 10; ++k) vowel[k] = vowel[kVowelChunk + k];
+                vowel_base = start;
+            }
             int n = frames - start;
             n = room(echoes.s) < n ? room(echoes.s) : n;
             n = room(echoes.l) < n ? room(echoes.l) : n;
+            n = vowel_base + kVowelChunk - start < n ? vowel_base + kVowelChunk - start : n;
             for (int k = 0; k < n; ++k) {
                 const int i = start + k;
                 const __m128 in = _mm_movelh_ps(input_3(i), input_4(i - 1, v3));
@@ -338,20 +354,19 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
         advance(echoes.l, 1);
     }
     store_echoes(echoes);
+    const __m128d* last_out = vowel + 9 + (frames - vowel_base);  // the newest output
     for (int k = 0; k < 10; ++k) {
         double lanes[2];
-        _mm_storeu_pd(lanes, h[k]);
+        _mm_storeu_pd(lanes, last_out[-k]);
         formant->history[0][k] = lanes[0];
         formant->history[1][k] = lanes[1];
     }
     formant->set = fx_formant_set_for(position);
-    if (out != nullptr)
-        mix_to_int16(b7, out, frames);
 }
 
-void render_fused_sse2(const FusedGraph& g, int frames, int32_t position, int16_t* out)
+void render_fused_sse2(const FusedGraph& g, int frames, int32_t position)
 {
-    render_fused(g, frames, position, out);
+    render_fused(g, frames, position);
 }
 
 // The same source with AVX-512's encodings: three-operand instructions and 32
@@ -362,9 +377,13 @@ void render_fused_sse2(const FusedGraph& g, int frames, int32_t position, int16_
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FUSED_HAS_WIDE 1
 __attribute__((target("avx512f,avx512vl"))) void render_fused_wide(const FusedGraph& g, int frames,
-                                                                  int32_t position, int16_t* out)
+                                                                  int32_t position)
 {
-    render_fused(g, frames, position, out);
+    render_fused(g, frames, position);
+    // The compiler copies blocks through 256- and 512-bit registers; left
+    // dirty, their upper halves would slow down every SSE instruction that
+    // runs after this (the voices', the caller's).
+    _mm256_zeroupper();
 }
 
 // Reads the processor features libgcc recorded at start-up: no call, no lock.
@@ -397,13 +416,16 @@ bool mix_fused_graph_wide()
 void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, int16_t* out, bool wide)
 {
 #if FUSED_HAS_WIDE
-    if (wide && processor_has_wide()) {
-        render_fused_wide(g, frames, position, out);
-        return;
-    }
-#endif
+    if (wide && processor_has_wide())
+        render_fused_wide(g, frames, position);
+    else
+        render_fused_sse2(g, frames, position);
+#else
     (void)wide;
-    render_fused_sse2(g, frames, position, out);
+    render_fused_sse2(g, frames, position);
+#endif
+    if (out != nullptr)
+        mix_to_int16(mix_buses[7].buffer, out, frames);
 }
 
 #else
