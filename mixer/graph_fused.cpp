@@ -246,6 +246,9 @@ FUSED_INLINE __m128 echo_pair_frame(EchoPair& c, __m128 in, int k)
 // history from there instead of shifting ten registers every frame.
 constexpr int kVowelChunk = 256;
 
+// Frames by which the long echo follows the short one in the pass.
+constexpr int kLongEchoLag = 4;
+
 // The vowel filter on (left, right) in double precision: fx_detail::
 // formant_step per lane. `slot` receives the output; the ten before it hold
 // the last outputs, the newest of which is also in `newest` (kept in a
@@ -299,58 +302,58 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     // Bus 3 at frame i: bus 2, the short echo (the low lanes of `echoed`),
     // the vowel filter.
     auto bus_3 = [&](int i, __m128 echoed) {
-        const __m128 v3 = formant_frame(echoed, tk, vowel + 10 + (i - vowel_base), newest);
-        store_pair(b3 + 2 * i, v3);
-        return v3;
+        store_pair(b3 + 2 * i, formant_frame(echoed, tk, vowel + 10 + (i - vowel_base), newest));
     };
     auto input_3 = [&](int i) { return _mm_add_ps(zero, _mm_mul_ps(g32, load_pair(b2 + 2 * i))); };
-    // The long echo's input at frame i: bus 1 and bus 3.
-    auto input_4 = [&](int i, __m128 v3) {
-        return _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(g41, load_pair(b1 + 2 * i))), _mm_mul_ps(g43, v3));
+    // The long echo's input at frame i, in the high lanes: bus 1 and bus 3.
+    auto input_4 = [&](int i) {
+        const __m128 v = _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(g41, load_pair(b1 + 2 * i))),
+                                    _mm_mul_ps(g43, load_pair(b3 + 2 * i)));
+        return _mm_movelh_ps(zero, v);
     };
     // Bus 4 (the high lanes of `echoed`) and bus 7 at frame i: the output,
     // inputs in slot order.
-    auto buses_4_7 = [&](int i, __m128 v3, __m128 echoed) {
+    auto buses_4_7 = [&](int i, __m128 echoed) {
         const __m128 v4 = _mm_movehl_ps(echoed, echoed);
         store_pair(b4 + 2 * i, v4);
         __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, load_pair(b0 + 2 * i)));
         v7 = _mm_add_ps(v7, _mm_mul_ps(g71, load_pair(b1 + 2 * i)));
         v7 = _mm_add_ps(v7, _mm_mul_ps(g72, load_pair(b2 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, v3));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, load_pair(b3 + 2 * i)));
         v7 = _mm_add_ps(v7, _mm_mul_ps(g74, v4));
         store_pair(b7 + 2 * i, v7);
     };
-    if (frames > 0) {
-        // Frame 0 of the short echo alone.
-        __m128 v3 = bus_3(0, echo_pair_frame<true, false>(echoes, input_3(0), 0));
+    // The long echo runs kLongEchoLag frames behind the short one: its input
+    // waits for the vowel filter, whose own next frame must not wait for it.
+    const int head = frames < kLongEchoLag ? frames : kLongEchoLag;
+    for (int i = 0; i < head; ++i) {
+        bus_3(i, echo_pair_frame<true, false>(echoes, input_3(i), 0));
         advance(echoes.s, 1);
-        // Then frame i of the short echo with frame i - 1 of the long echo,
-        // in stretches in which no delay-line position wraps, so that the
-        // frame loop carries no wrap tests.
-        for (int start = 1; start < frames;) {
-            if (start - vowel_base == kVowelChunk) {
-                for (int k = 0; k < 10; ++k) vowel[k] = vowel[kVowelChunk + k];
-                vowel_base = start;
-            }
-            int n = frames - start;
-            n = room(echoes.s) < n ? room(echoes.s) : n;
-            n = room(echoes.l) < n ? room(echoes.l) : n;
-            n = vowel_base + kVowelChunk - start < n ? vowel_base + kVowelChunk - start : n;
-            for (int k = 0; k < n; ++k) {
-                const int i = start + k;
-                const __m128 in = _mm_movelh_ps(input_3(i), input_4(i - 1, v3));
-                const __m128 echoed = echo_pair_frame<true, true>(echoes, in, k);
-                buses_4_7(i - 1, v3, echoed);
-                v3 = bus_3(i, echoed);
-            }
-            advance(echoes.s, n);
-            advance(echoes.l, n);
-            start += n;
+    }
+    // Then both, in stretches in which no delay-line position wraps, so that
+    // the frame loop carries no wrap tests.
+    for (int start = head; start < frames;) {
+        if (start - vowel_base == kVowelChunk) {
+            for (int k = 0; k < 10; ++k) vowel[k] = vowel[kVowelChunk + k];
+            vowel_base = start;
         }
-        // The last frame of the long echo alone.
-        const int last = frames - 1;
-        const __m128 in = _mm_movelh_ps(zero, input_4(last, v3));
-        buses_4_7(last, v3, echo_pair_frame<false, true>(echoes, in, 0));
+        int n = frames - start;
+        n = room(echoes.s) < n ? room(echoes.s) : n;
+        n = room(echoes.l) < n ? room(echoes.l) : n;
+        n = vowel_base + kVowelChunk - start < n ? vowel_base + kVowelChunk - start : n;
+        for (int k = 0; k < n; ++k) {
+            const int i = start + k;
+            const __m128 in = _mm_or_ps(input_3(i), input_4(i - kLongEchoLag));
+            const __m128 echoed = echo_pair_frame<true, true>(echoes, in, k);
+            buses_4_7(i - kLongEchoLag, echoed);
+            bus_3(i, echoed);
+        }
+        advance(echoes.s, n);
+        advance(echoes.l, n);
+        start += n;
+    }
+    for (int i = frames - head; i < frames; ++i) {
+        buses_4_7(i, echo_pair_frame<false, true>(echoes, input_4(i), 0));
         advance(echoes.l, 1);
     }
     store_echoes(echoes);
