@@ -63,6 +63,29 @@ FUSED_INLINE void store_pair(float* p, __m128 v)
     _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
 }
 
+// Two frames: four floats.
+FUSED_INLINE __m128 load_two(const float* p)
+{
+    return _mm_loadu_ps(p);
+}
+
+FUSED_INLINE void store_two(float* p, __m128 v)
+{
+    _mm_storeu_ps(p, v);
+}
+
+// x times the gain of input kInput of the tables; a gain of exactly 1 takes
+// no multiplication (which would change no value).
+template <int kInput>
+FUSED_INLINE __m128 times_gain(__m128 x)
+{
+    constexpr float kGain = kStandardInputs[kInput].gain;
+    if constexpr (kGain == 1.0f)
+        return x;
+    else
+        return _mm_mul_ps(_mm_set1_ps(kGain), x);
+}
+
 // Two floats from anywhere in the low lanes of a register.
 FUSED_INLINE __m128 load_pair_of(float left, float right)
 {
@@ -294,8 +317,6 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     float* b4 = mix_buses[4].buffer;
     float* b7 = mix_buses[7].buffer;
     const __m128 zero = _mm_setzero_ps();
-    const __m128 g32 = _mm_set1_ps(kStandardInputs[0].gain);
-    const __m128 g41 = _mm_set1_ps(kStandardInputs[1].gain), g43 = _mm_set1_ps(kStandardInputs[2].gain);
     const __m128 g70 = _mm_set1_ps(kStandardInputs[3].gain), g71 = _mm_set1_ps(kStandardInputs[4].gain);
     const __m128 g72 = _mm_set1_ps(kStandardInputs[5].gain), g73 = _mm_set1_ps(kStandardInputs[6].gain);
     const __m128 g74 = _mm_set1_ps(kStandardInputs[7].gain);
@@ -304,25 +325,17 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     auto bus_3 = [&](int i, __m128 echoed) {
         store_pair(b3 + 2 * i, formant_frame(echoed, tk, vowel + 10 + (i - vowel_base), newest));
     };
-    auto input_3 = [&](int i) { return _mm_add_ps(zero, _mm_mul_ps(g32, load_pair(b2 + 2 * i))); };
+    auto input_3 = [&](int i) {
+        return _mm_add_ps(zero, times_gain<0>(load_pair(b2 + 2 * i)));
+    };
     // The long echo's input at frame i, in the high lanes: bus 1 and bus 3.
     auto input_4 = [&](int i) {
-        const __m128 v = _mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(g41, load_pair(b1 + 2 * i))),
-                                    _mm_mul_ps(g43, load_pair(b3 + 2 * i)));
+        const __m128 v = _mm_add_ps(_mm_add_ps(zero, times_gain<1>(load_pair(b1 + 2 * i))),
+                                    times_gain<2>(load_pair(b3 + 2 * i)));
         return _mm_movelh_ps(zero, v);
     };
-    // Bus 4 (the high lanes of `echoed`) and bus 7 at frame i: the output,
-    // inputs in slot order.
-    auto buses_4_7 = [&](int i, __m128 echoed) {
-        const __m128 v4 = _mm_movehl_ps(echoed, echoed);
-        store_pair(b4 + 2 * i, v4);
-        __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, load_pair(b0 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g71, load_pair(b1 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g72, load_pair(b2 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, load_pair(b3 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g74, v4));
-        store_pair(b7 + 2 * i, v7);
-    };
+    // Bus 4 at frame i: the high lanes of `echoed`.
+    auto bus_4 = [&](int i, __m128 echoed) { store_pair(b4 + 2 * i, _mm_movehl_ps(echoed, echoed)); };
     // The long echo runs kLongEchoLag frames behind the short one: its input
     // waits for the vowel filter, whose own next frame must not wait for it.
     const int head = frames < kLongEchoLag ? frames : kLongEchoLag;
@@ -345,7 +358,7 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
             const int i = start + k;
             const __m128 in = _mm_or_ps(input_3(i), input_4(i - kLongEchoLag));
             const __m128 echoed = echo_pair_frame<true, true>(echoes, in, k);
-            buses_4_7(i - kLongEchoLag, echoed);
+            bus_4(i - kLongEchoLag, echoed);
             bus_3(i, echoed);
         }
         advance(echoes.s, n);
@@ -353,9 +366,22 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
         start += n;
     }
     for (int i = frames - head; i < frames; ++i) {
-        buses_4_7(i, echo_pair_frame<false, true>(echoes, input_4(i), 0));
+        bus_4(i, echo_pair_frame<false, true>(echoes, input_4(i), 0));
         advance(echoes.l, 1);
     }
+    // Bus 7, the output, inputs in slot order: two frames to a register,
+    // outside the frame loop, whose registers and ports are busy enough.
+    auto bus_7 = [&](int i, __m128 (*load)(const float*), void (*store)(float*, __m128)) {
+        __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, load(b0 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g71, load(b1 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g72, load(b2 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, load(b3 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g74, load(b4 + 2 * i)));
+        store(b7 + 2 * i, v7);
+    };
+    int i = 0;
+    for (; i + 2 <= frames; i += 2) bus_7(i, load_two, store_two);
+    if (i < frames) bus_7(i, load_pair, store_pair);
     store_echoes(echoes);
     const __m128d* last_out = vowel + 9 + (frames - vowel_base);  // the newest output
     for (int k = 0; k < 10; ++k) {
