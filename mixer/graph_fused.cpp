@@ -1,10 +1,15 @@
-// The fused render of the graph that mix_init builds: buses 3, 4 and 7 in
-// one pass over the frames, the left and right channel of every unit side by
-// side in the two lanes of an SSE2 register. Every value is computed with
-// the same operations in the same order as the general bus-by-bus path
-// (graph.cpp with the units' own render functions), so the output is
-// identical; tests compare the two. The pass is built twice, for SSE2 and
-// for AVX-512, and mix_render_fused_graph picks by the processor.
+// The fused render of the graph that mix_init builds: buses 3 and 4 in one
+// pass over the frames, then bus 7. The left and right channel of a unit sit
+// side by side in the lanes of an SSE2 register, the two echoes in one
+// register of four lanes. Every value is computed with the same operations
+// in the same order as the general bus-by-bus path (graph.cpp with the
+// units' own render functions), so the output is identical; tests compare
+// the two. The pass is built twice, for SSE2 and for AVX-512, and
+// mix_render_fused_graph picks by the processor.
+//
+// What bounds it: the vowel filter's sum is one serial chain per frame (a
+// multiply and ten additions in a fixed order), and the frame's other work
+// (the echoes, the bus sums) fills the vector ports while it waits.
 //
 // Audio thread: mix_render_fused_graph. It allocates nothing, locks nothing,
 // prints nothing and calls no library function.
