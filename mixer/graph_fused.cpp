@@ -118,17 +118,25 @@ FUSED_INLINE __m128 saturate(__m128 x)
 }
 
 // fx_detail::add_tiny on all four lanes: the slow conversions only when a
-// lane is near silence.
+// lane is near silence, and only for the echo (half of the register) that
+// has such a lane: one echo often idles while the other sounds.
 FUSED_INLINE __m128 add_tiny(__m128 s)
 {
     const __m128 a = _mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     const __m128 use_slow = _mm_cmplt_ps(a, _mm_set1_ps(0x1p-40f));
-    if (__builtin_expect(_mm_movemask_ps(use_slow) == 0, 1))
+    const int lanes = _mm_movemask_ps(use_slow);
+    if (__builtin_expect(lanes == 0, 1))
         return s;
     const __m128d tiny = _mm_set1_pd(1e-21);
-    const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(s), tiny));
-    const __m128 high = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), tiny));
-    const __m128 slow = _mm_movelh_ps(low, high);
+    __m128 slow = s;
+    if (lanes & 3) {
+        const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(s), tiny));
+        slow = _mm_shuffle_ps(low, slow, _MM_SHUFFLE(3, 2, 1, 0));
+    }
+    if (lanes & 12) {
+        const __m128 high = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), tiny));
+        slow = _mm_movelh_ps(slow, high);
+    }
     return _mm_or_ps(_mm_and_ps(use_slow, slow), _mm_andnot_ps(use_slow, s));
 }
 

@@ -352,6 +352,59 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass)
     }
 }
 
+// An echo fed on one side only: its other side stays near silence (where
+// the filter's tiny offset takes the slow conversions) until the cross-feed
+// arrives, 849 or 16849 frames later, so the lanes of one echo part ways.
+TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent)
+{
+    struct Case {
+        const char* name;
+        int sample;
+        int panning;
+    };
+    const Case cases[] = {
+        {"long echo, left only", 1, 0},
+        {"long echo, right only", 1, 255},
+        {"short echo, left only", 3, 0},
+        {"short echo, right only", 3, 255},
+    };
+    auto run = [&](const Case& c, int fused, std::vector<float>* state) {
+        mix_fused_graph = fused;
+        EXPECT_EQ(mix_init(44100, 4096), 1);
+        mix_set_master_volume(64);
+        for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
+        play(0, c.sample);
+        mix_set_panning(c.panning);
+        std::vector<int16_t> all;
+        for (int k = 0; k < 12; ++k) {
+            std::vector<int16_t> out(2 * 2000);
+            mix_render(out.data(), 2000, 1, 0);
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        for (int bus : {3, 4}) {
+            const auto* e = reinterpret_cast<const FxEcho*>(mix_buses[bus].units[0]);
+            state->insert(state->end(), e->line_a, e->line_a + e->capacity_a);
+            state->insert(state->end(), e->line_b, e->line_b + e->capacity_b);
+            state->insert(state->end(), &e->filter->state[0][0], &e->filter->state[0][0] + 8);
+        }
+        mix_fused_graph = 1;
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> general_state;
+        const std::vector<int16_t> general = run(c, 0, &general_state);
+        for (int fused : {1, 2}) {  // the widest build, the SSE2 build
+            SCOPED_TRACE(fused);
+            std::vector<float> fused_state;
+            EXPECT_TRUE(run(c, fused, &fused_state) == general);
+            ASSERT_EQ(fused_state.size(), general_state.size());
+            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(), fused_state.size() * sizeof(float)),
+                      0);
+        }
+    }
+}
+
 // Whatever public calls did to the graph, the fused pass is taken exactly
 // when the buses still hold the graph mix_init built with echoes it can
 // render, and both passes give the same samples and leave the same state.
