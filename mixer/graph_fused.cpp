@@ -348,7 +348,7 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
         return _mm_movelh_ps(zero, v);
     };
     // Bus 4 at frame i: the high lanes of `echoed`.
-    auto bus_4 = [&](int i, __m128 echoed) { store_pair(b4 + 2 * i, _mm_movehl_ps(echoed, echoed)); };
+    auto bus_4 = [&](int i, __m128 echoed) { _mm_storeh_pi(reinterpret_cast<__m64*>(b4 + 2 * i), echoed); };
     // The long echo runs kLongEchoLag frames behind the short one: its input
     // waits for the vowel filter, whose own next frame must not wait for it.
     const int head = frames < kLongEchoLag ? frames : kLongEchoLag;
