@@ -446,12 +446,12 @@ bool mix_fused_graph_available()
     return true;
 }
 
-bool mix_fused_graph_wide()
+int mix_fused_graph_wide()
 {
 #if FUSED_HAS_WIDE
     return processor_has_wide();
 #else
-    return false;
+    return 0;
 #endif
 }
 
@@ -477,9 +477,9 @@ bool mix_fused_graph_available()
     return false;
 }
 
-bool mix_fused_graph_wide()
+int mix_fused_graph_wide()
 {
-    return false;
+    return 0;
 }
 
 void mix_render_fused_graph(const FusedGraph&, int, int32_t, int16_t*, bool) {}

@@ -18,9 +18,6 @@ struct FusedGraph {
 // 1 where the fused render is built (SSE2), else 0.
 bool mix_fused_graph_available();
 
-// 1 where the processor runs the fused render's AVX-512 build, else 0.
-bool mix_fused_graph_wide();
-
 // Buses 3, 4 and 7 from the voice buses 0, 1, 2 over `frames` frames, the
 // formant's next set from `position`, int16 to `out` unless it is null:
 // the same values as the general bus-by-bus pass. `wide`: with the AVX-512

@@ -93,6 +93,10 @@ extern void* (*mix_allocate)(size_t bytes);
 // always its SSE2 build; 0: always the general pass (tests compare all).
 extern int mix_fused_graph;
 
+// 1 where the fused pass runs its AVX-512 build (with mix_fused_graph 1),
+// else 0.
+int mix_fused_graph_wide();
+
 // 1 when mix_render would take the fused pass now: mix_fused_graph is not 0,
 // the build has the fused render (SSE2), and the buses still hold the graph
 // mix_init built, with its echoes in a state the fused loop renders (no

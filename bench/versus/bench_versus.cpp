@@ -6,7 +6,7 @@
 // report is the median ratio of the CPU times, ours / theirs.
 //
 //   bench_versus [--pairs N] [--seconds S] [--only ours|openmpt] [--no-ramping]
-//                [--write-modules DIR] [MODULE...]
+//                [--sse2] [--write-modules DIR] [MODULE...]
 //
 // Without MODULE it compares data/afro.mod and three 4-channel modules made
 // by made_modules.h. --write-modules writes those three as DIR/NAME.mod and
@@ -15,7 +15,9 @@
 //   valgrind --tool=callgrind --toggle-collect='*render_ours*' build/bench_versus --only ours
 //   valgrind --tool=callgrind --toggle-collect='*render_openmpt*' build/bench_versus --only openmpt
 // --no-ramping also switches libopenmpt's volume ramping off (our mixer has
-// none); by default it keeps its default ramping.
+// none); by default it keeps its default ramping. --sse2 makes our mixer
+// use the SSE2 build of its fused graph pass even where the processor has
+// AVX-512 (what most other x86-64 machines run).
 #include <time.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "bench/versus/made_modules.h"
+#include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
 
@@ -44,6 +47,7 @@ struct Options {
     double seconds = 120.0;
     std::string only;  // "", "ours" or "openmpt"
     bool no_ramping = false;
+    bool sse2 = false;
     const char* write_dir = nullptr;
     std::vector<const char*> modules;
 };
@@ -74,6 +78,8 @@ Options parse_options(int argc, char** argv)
             if (o.only != "ours" && o.only != "openmpt") fail("--only takes ours or openmpt");
         } else if (arg == "--no-ramping") {
             o.no_ramping = true;
+        } else if (arg == "--sse2") {
+            o.sse2 = true;
         } else if (arg == "--write-modules") {
             o.write_dir = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -186,6 +192,7 @@ struct Module {
 int main(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
+    if (o.sse2) mix_fused_graph = 2;
     if (o.write_dir != nullptr) {
         write_modules(o.write_dir);
         return 0;
@@ -229,9 +236,11 @@ int main(int argc, char** argv)
     }
 
 #if ZK_HAVE_OPENMPT
-    std::printf("%lld frames (%.1f s) per render, %d interleaved pairs, CPU time, libopenmpt %s%s\n",
+    std::printf("%lld frames (%.1f s) per render, %d interleaved pairs, CPU time, libopenmpt %s%s, "
+                "our graph pass for %s\n",
                 static_cast<long long>(frames), o.seconds, o.pairs, openmpt_get_string("library_version"),
-                o.no_ramping ? ", its volume ramping off" : "");
+                o.no_ramping ? ", its volume ramping off" : "",
+                o.sse2 || !mix_fused_graph_wide() ? "SSE2" : "AVX-512");
     std::printf("%-14s %10s %10s %8s %8s %8s\n", "module", "ours ms", "theirs ms", "ratio", "min", "max");
     for (const Module& m : modules) {
         std::vector<double> ours, theirs, ratios;
