@@ -23,6 +23,7 @@
 #include "demo/production.h"
 #include "player/audio.h"
 #include "player/player.h"
+#include "tools/file_bytes.h"
 #include "tools/wav_writer.h"
 
 namespace {
@@ -94,18 +95,9 @@ Options parse_options(int argc, char** argv)
 // The whole file, into a buffer of its own size.
 std::vector<uint8_t> read_module(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr)
-        fail(std::string("cannot open ") + path + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        fail(std::string("cannot read ") + path);
+    if (!tool_read_file(path, &bytes))
+        fail(std::string("cannot open ") + path + ": " + std::strerror(errno));
     return bytes;
 }
 

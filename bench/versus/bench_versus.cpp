@@ -32,6 +32,7 @@
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
+#include "tools/file_bytes.h"
 
 #if ZK_HAVE_OPENMPT
 #include <libopenmpt/libopenmpt.h>
@@ -89,18 +90,6 @@ Options parse_options(int argc, char** argv)
         }
     }
     return o;
-}
-
-bool read_file(const char* path, std::vector<uint8_t>* bytes)
-{
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
 }
 
 void write_modules(const char* dir)
@@ -200,7 +189,7 @@ int main(int argc, char** argv)
     std::vector<Module> modules;
     if (o.modules.empty()) {
         Module afro{"afro.mod", {}};
-        if (read_file(ZK_SOURCE_DIR "/data/afro.mod", &afro.bytes))
+        if (tool_read_file(ZK_SOURCE_DIR "/data/afro.mod", &afro.bytes))
             modules.push_back(afro);
         else
             std::fprintf(stderr, "bench_versus: data/afro.mod not found, left out\n");
@@ -209,7 +198,7 @@ int main(int argc, char** argv)
     } else {
         for (const char* path : o.modules) {
             Module m{path, {}};
-            if (!read_file(path, &m.bytes)) fail(std::string("cannot read ") + path);
+            if (!tool_read_file(path, &m.bytes)) fail(std::string("cannot read ") + path);
             modules.push_back(m);
         }
     }
