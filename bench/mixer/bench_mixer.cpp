@@ -129,12 +129,12 @@ void BM_WholeSongMade(benchmark::State& state)
 {
     const made_modules::MadeModule module = made_modules::all()[size_t(state.range(0))];
     state.SetLabel(module.name);
-    constexpr int kBuffers = 30 * 44100 / kFrames;
+    constexpr int kBuffers = 30 * DEMO_OUTPUT_RATE / kFrames;
     std::vector<int16_t> out(2 * kFrames);
     for (auto _ : state) {
         std::vector<uint8_t> copy = module.bytes;
         copy.resize(copy.size() + 16, 0);
-        snd_open_offline(44100, kFrames);
+        snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
         pt_load(copy.data(), module.bytes.size());
         for (int b = 0; b < kBuffers; ++b) snd_render(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/versus/made_modules.h"
+#include "demo/production.h"
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
@@ -40,8 +41,8 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kBufferFrames = 4096;
+constexpr int kRate = DEMO_OUTPUT_RATE;
+constexpr int kBufferFrames = DEMO_DEVICE_FRAMES;
 
 struct Options {
     int pairs = 8;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "mixer/fx.h"
+#include "demo/production.h"
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
@@ -35,8 +36,8 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kBufferFrames = 4096;
+constexpr int kRate = DEMO_OUTPUT_RATE;
+constexpr int kBufferFrames = DEMO_DEVICE_FRAMES;
 constexpr int kInputBus = 2;
 constexpr int kFilterBus = 3;
 // modrender's default limit: the song ends long before at its position.
