@@ -1,0 +1,220 @@
+// The production in a web page: the browser's platform layer beside the
+// desktop's SDL one (main.cpp, frame_loop.cpp, startup.cpp).
+//
+// A browser page must hand control back after every frame, and it allows
+// sound only after a click or key press, so the desktop's straight sequence
+// (window, start-up, busy wait for the first row, frame loop, shutdown)
+// becomes the states of one frame callback:
+//
+//   title  --web_start-->  waiting  --first row-->  running  --quit-->  ended
+//     ^                                                                   |
+//     +-------------------------- web_start (play again) <----------------+
+//
+// The page (tools/web/page/) draws the title and end cards over the canvas
+// and calls the exported web_* operations; this file tells the page about
+// each change of state through window.zkPage. The frame body, the scenes,
+// the player and the mixer are the desktop's own. Emscripten's SDL 1.2 runs
+// the audio callback on the page's main thread, between frames, through the
+// same snd_render the desktop's audio thread uses.
+#include <SDL/SDL.h>
+#include <GL/gl.h>
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "gfx/gfx.h"
+#include "player/audio.h"
+#include "player/player.h"
+
+namespace {
+
+enum WebPhase { WEB_TITLE, WEB_WAITING, WEB_RUNNING, WEB_ENDED, WEB_FAILED };
+
+// As the desktop's: the player converts the patterns in place and keeps
+// pointers into it, so each run reads the file into it afresh.
+uint8_t web_module_buffer[4000000];
+
+// As long as the desktop waits for its device's first buffer.
+constexpr uint32_t first_row_limit_ms = 5000;
+
+WebPhase phase = WEB_TITLE;
+DemoState state;
+uint32_t waiting_since_ms = 0;
+int canvas_width = 640, canvas_height = 480;
+uint32_t skipped_ms = 0;  // ?seek: song time rendered silently before the run
+
+// The page's hooks; each takes at most one text.
+void web_tell_page(const char* event, const char* text) {
+    EM_ASM({
+        if (window.zkPage) window.zkPage.onPhase(UTF8ToString($0), $1 ? UTF8ToString($1) : "");
+    }, event, text);
+}
+
+void web_fail(const char* line) {
+    phase = WEB_FAILED;
+    web_tell_page("failed", line);
+}
+
+// Whatever arrived before the run (the start click or key itself, clicks
+// on the cards) must not end it, so the queue is emptied unread.
+void web_discard_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+}
+
+// The desktop's rule: a key press or a button press on the picture ends the run.
+void web_drain_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT)
+            state.quit = 1;
+    }
+}
+
+// Reads data/afro.mod (from the packed data folder) into the module buffer.
+// Returns the length read, 0 when the file is missing.
+size_t web_read_module() {
+    FILE* file = std::fopen("data/afro.mod", "rb");
+    if (file == nullptr) return 0;
+    const size_t length = std::fread(web_module_buffer, 1, sizeof web_module_buffer, file);
+    std::fclose(file);
+    return length;
+}
+
+void web_clear() {
+    glViewport(0, 0, canvas_width, canvas_height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void web_wait_step() {
+    if (pt_position() <= 1500) {
+        // The first row: the desktop takes its time origin here.
+        state.time_origin = SDL_GetTicks() - skipped_ms;
+        web_discard_events();
+        phase = WEB_RUNNING;
+        web_tell_page("running", nullptr);
+        return;
+    }
+    if (uint32_t(SDL_GetTicks() - waiting_since_ms) >= first_row_limit_ms) {
+        pt_stop();
+        web_fail("The browser never asked for sound, so the music did not start.");
+    }
+}
+
+void web_run_step() {
+    glViewport(0, 0, canvas_width, canvas_height);
+    demo_frame(state, SDL_GetTicks());
+    web_drain_events();
+    if (state.quit) {
+        pt_stop();
+        phase = WEB_ENDED;
+        web_tell_page("ended", nullptr);
+    }
+}
+
+// The browser's frame callback: one state step, then back to the browser.
+void web_frame() {
+    switch (phase) {
+    case WEB_WAITING: web_wait_step(); break;
+    case WEB_RUNNING: web_run_step(); break;
+    case WEB_TITLE:
+    case WEB_ENDED:
+    case WEB_FAILED: web_discard_events(); break;
+    }
+    // Between runs the canvas stays black under the page's cards.
+    if (phase != WEB_RUNNING) web_clear();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts a run (the title card's start control and the end card's "play
+// again"), from the click or key handler itself, so that the browser lets
+// the audio output start. `seek_seconds` > 0 renders that much of the song
+// silently first and starts the pictures there (for checking the end
+// without waiting two minutes). Returns 1, or 0 after telling the page why.
+EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
+    if (phase == WEB_WAITING || phase == WEB_RUNNING) return 1;
+    const size_t length = web_read_module();
+    if (length == 0) {
+        web_fail("The music (data/afro.mod) is missing from the page's data.");
+        return 0;
+    }
+    if (!snd_open(44100, 4096)) {
+        web_fail("The browser refused to play sound (no Web Audio output).");
+        return 0;
+    }
+    if (!pt_load(web_module_buffer, length)) {
+        pt_stop();
+        char line[200];
+        std::snprintf(line, sizeof line, "The music could not be read: %s", pt_error());
+        web_fail(line);
+        return 0;
+    }
+    demo_state_init(state);
+    demo_pulse_reset();
+    skipped_ms = 0;
+    if (seek_seconds > 0.0) {
+        // Whole device buffers, as the audio callback renders them.
+        static int16_t discard[2 * 4096];
+        const int buffers = int(seek_seconds * 44100.0 / 4096.0);
+        for (int i = 0; i < buffers; ++i) snd_render(discard, 4096);
+        skipped_ms = uint32_t(double(buffers) * 4096.0 * 1000.0 / 44100.0);
+    }
+    if (!pt_start(1)) {
+        pt_stop();
+        web_fail("The music could not be started.");
+        return 0;
+    }
+    waiting_since_ms = SDL_GetTicks();
+    phase = WEB_WAITING;
+    web_tell_page("waiting", nullptr);
+    return 1;
+}
+
+// The canvas's drawing-buffer size in pixels, after the page has resized it
+// to fill its letterboxed 4:3 box at the screen's own resolution.
+EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
+    if (width > 0 && height > 0) {
+        canvas_width = width;
+        canvas_height = height;
+    }
+}
+
+// The song position (for the page's checks and its progress display).
+EMSCRIPTEN_KEEPALIVE uint32_t web_position() { return pt_position(); }
+
+}  // extern "C"
+
+int main() {
+    demo_state_init(state);
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scenes sort their solids by depth
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (SDL_SetVideoMode(640, 480, 32, SDL_OPENGL) == nullptr) {
+        web_fail("This browser cannot draw the production: WebGL is not available.");
+        return 0;
+    }
+    SDL_WM_SetCaption("Zorvandu Kelemba", nullptr);
+    if (!gfx_load_pictures() || !gfx_load_font()) {
+        char line[300];
+        std::snprintf(line, sizeof line, "The pictures could not be loaded: %s", gfx_error());
+        web_fail(line);
+        return 0;
+    }
+    FILE* module = std::fopen("data/afro.mod", "rb");
+    if (module == nullptr) {
+        web_fail("The music (data/afro.mod) is missing from the page's data.");
+        return 0;
+    }
+    std::fclose(module);
+    web_tell_page("title", nullptr);
+    // 0 fps: the browser's own frame callback (requestAnimationFrame).
+    emscripten_set_main_loop(web_frame, 0, 0);
+    return 0;
+}

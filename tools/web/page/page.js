@@ -1,0 +1,218 @@
+// The page around the production: the 4:3 letterboxed picture, the title and
+// end cards, the full-screen control and the one-line failures. The
+// production itself (zorvandu.js / .wasm / .data) tells the page about each
+// change of its state through window.zkPage.onPhase.
+//
+// Checks for the browser tests, chosen by the address:
+//   ?check=frames&at=T1,T2,...  frames at demo times (ascending), as capture draws them
+//   ?check=sound                the whole song's samples, hashed (SHA-256)
+//   ?check=bench&positions=...  frames per second with the song held at each position
+//   ?seek=S                     a viewer's run that starts S seconds into the song
+// Their results land in window.zkCheck.
+"use strict";
+
+const params = new URLSearchParams(location.search);
+const checkMode = params.get("check");
+const seekSeconds = Math.max(0, Number(params.get("seek")) || 0);
+const canvas = document.getElementById("canvas");
+const stage = document.getElementById("stage");
+const titleCard = document.getElementById("title-card");
+const endCard = document.getElementById("end-card");
+const startButton = document.getElementById("start");
+const againButton = document.getElementById("again");
+
+window.zkCheck = { done: false, error: null };
+let lastErrorLine = "";
+
+window.zkPage = {
+  phase: "loading",
+  loadToTitleMs: null,   // from navigation start to the title card being ready
+  onPhase(phase, text) {
+    this.phase = phase;
+    document.body.classList.toggle("running", phase === "waiting" || phase === "running");
+    if (phase === "title") {
+      this.loadToTitleMs = performance.now();
+      layout();
+      if (checkMode) { runCheck(); return; }
+      startButton.disabled = false;
+      startButton.textContent = "\u25B6 Start";
+      startButton.focus();
+    } else if (phase === "waiting") {
+      titleCard.hidden = true;
+      endCard.hidden = true;
+    } else if (phase === "ended") {
+      endCard.hidden = false;
+      againButton.focus();
+    } else if (phase === "failed") {
+      fail(text);
+    }
+  },
+};
+
+// One clear line instead of the picture; the first failure is the one shown.
+function fail(line) {
+  if (window.zkPage.phase === "failed-shown") return;
+  window.zkPage.phase = "failed-shown";
+  document.getElementById("failure-line").textContent = line;
+  document.getElementById("failure").hidden = false;
+  titleCard.hidden = true;
+  endCard.hidden = true;
+  window.zkCheck.error = line;
+  window.zkCheck.done = true;
+}
+
+// The 4:3 box filling the window, and a drawing buffer of the box's real
+// size in device pixels, so that the picture stays sharp at any size.
+function layout() {
+  if (checkMode) {
+    stage.style.width = "640px";
+    stage.style.height = "480px";
+    canvas.width = 640;
+    canvas.height = 480;
+    return;
+  }
+  const box = Math.min(window.innerWidth, window.innerHeight * 4 / 3);
+  const cssWidth = Math.floor(box);
+  const cssHeight = Math.floor(box * 3 / 4);
+  stage.style.width = cssWidth + "px";
+  stage.style.height = cssHeight + "px";
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.max(4, Math.round(cssWidth * ratio));
+  const height = Math.max(3, Math.round(cssHeight * ratio));
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  if (window.Module && Module._web_resize) Module._web_resize(width, height);
+}
+window.addEventListener("resize", layout);
+document.addEventListener("fullscreenchange", layout);
+
+function start() {
+  if (startButton.disabled && window.zkPage.phase === "title") return;
+  if (typeof AudioContext === "undefined" && typeof webkitAudioContext === "undefined") {
+    fail("This browser has no Web Audio, so the production cannot play its music.");
+    return;
+  }
+  Module._web_start(seekSeconds);
+}
+startButton.addEventListener("click", start);
+againButton.addEventListener("click", start);
+// The production's keyboard handling swallows key presses, so Enter and
+// Space on the cards start the run here, before it sees them.
+window.addEventListener("keydown", (event) => {
+  const phase = window.zkPage.phase;
+  if ((phase === "title" || phase === "ended") && (event.key === "Enter" || event.key === " ")) {
+    event.preventDefault();
+    event.stopPropagation();
+    start();
+  }
+}, true);
+
+document.getElementById("fullscreen").addEventListener("click", () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+});
+
+// --- the checks -----------------------------------------------------------
+
+function toBase64(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+function nextFrame() {
+  return new Promise((resolve) => requestAnimationFrame(resolve));
+}
+
+async function runCheck() {
+  document.body.classList.add("checking");
+  titleCard.hidden = true;
+  Module._web_checks_take_over();
+  const result = window.zkCheck;
+  try {
+    if (checkMode === "frames") {
+      result.frames = {};
+      for (const at of (params.get("at") || "").split(",").filter((s) => s !== "")) {
+        const pointer = Module._web_check_frame_at(Number(at), 640, 480);
+        if (!pointer) throw new Error("the production ended before " + at + " s");
+        result.frames[at] = toBase64(Module.HEAPU8.slice(pointer, pointer + 640 * 480 * 4));
+      }
+    } else if (checkMode === "sound") {
+      const began = performance.now();
+      const pointer = Module._web_check_sound();
+      result.renderMs = performance.now() - began;
+      result.frameCount = Module._web_check_sound_frames();
+      result.sha256 = await sha256(Module.HEAPU8.slice(pointer, pointer + result.frameCount * 4));
+    } else if (checkMode === "bench") {
+      result.soundMsPerSecond = Module._web_bench_sound();
+      result.fps = {};
+      const seconds = Number(params.get("seconds")) || 2;
+      for (const p of (params.get("positions") || "30").split(",")) {
+        if (!Module._web_bench_hold(Number(p))) throw new Error("the song never reaches " + p);
+        await nextFrame();
+        let frames = 0;
+        const began = performance.now();
+        while (performance.now() - began < seconds * 1000) {
+          Module._web_bench_frame(640, 480);
+          frames++;
+          await nextFrame();
+        }
+        result.fps[p] = frames / ((performance.now() - began) / 1000);
+      }
+    } else {
+      throw new Error("unknown check " + checkMode);
+    }
+  } catch (e) {
+    result.error = String(e && e.message || e);
+  }
+  result.done = true;
+}
+
+// --- loading the production ------------------------------------------------
+
+function webglAvailable() {
+  try {
+    const probe = document.createElement("canvas");
+    return !!(probe.getContext("webgl") || probe.getContext("experimental-webgl"));
+  } catch (e) {
+    return false;
+  }
+}
+
+var Module = {
+  canvas: canvas,
+  print: (line) => console.log(line),
+  printErr: (line) => { lastErrorLine = line; console.warn(line); },
+  onAbort: (what) => fail("The production stopped: " + (lastErrorLine || what)),
+  onExit: (status) => { if (status !== 0) fail("The production stopped: " + (lastErrorLine || "exit " + status)); },
+  // Two device buffers queued ahead (about 0.19 s), close to the desktop's
+  // latency, so that the pictures keep step with what is heard.
+  SDL_numSimultaneouslyQueuedBuffers: 2,
+  locateFile: (name) => name,
+};
+
+window.addEventListener("error", (event) => {
+  const what = String(event.message || "");
+  if (what.includes("zorvandu.data") || what.includes("Not Found") || what.includes("NetworkError"))
+    fail("The production's data (zorvandu.data) is missing from the page's folder.");
+  else if (window.zkPage.phase === "loading")
+    fail("The production could not start: " + what);
+});
+
+if (!webglAvailable()) {
+  fail("This browser cannot draw the production: WebGL is not available.");
+} else {
+  layout();
+  const script = document.createElement("script");
+  script.src = "zorvandu.js";
+  script.onerror = () => fail("The production's program (zorvandu.js) is missing from the page's folder.");
+  document.body.appendChild(script);
+}

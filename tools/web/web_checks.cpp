@@ -1,0 +1,180 @@
+// What the browser checks and the measurements ask of the web build, each
+// the same code path as its desktop counterpart:
+//
+//   web_check_frame_at   a frame at a given demo time, exactly as capture
+//                        --frame-at draws it (capture's own song schedule)
+//   web_check_sound      the whole song's samples, as modrender renders them
+//   web_bench_hold       a song position held still, as bench_demo does,
+//   web_bench_frame        and one live frame at the page's clock
+//   web_bench_sound      milliseconds of wasm time per second of sound
+//
+// The page calls them only when its address asks for a check (?check=...);
+// a viewer's page never does. Each mode owns the player and the mixer for
+// the whole page load.
+#include <GL/gl.h>
+#include <SDL/SDL.h>
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "demo/demo.h"
+#include "player/audio.h"
+#include "player/player.h"
+#include "tools/capture/capture.h"
+
+namespace {
+
+constexpr int kFps = 60;              // capture's default frame rate
+constexpr int kBufferFrames = 4096;   // the device buffer modrender renders in
+
+bool song_open = false;
+DemoState frames_state;
+int64_t next_frame = 0;  // the first capture frame not yet run
+std::vector<uint8_t> picture;
+std::vector<int16_t> song;
+
+void open_song_once() {
+    if (song_open) return;
+    cap_song_open();
+    demo_state_init(frames_state);
+    demo_pulse_reset();
+    song_open = true;
+}
+
+// As capture does: frames that are not read back still run their logic
+// (pulses, scene marks, the kick) with the rasteriser held to one pixel.
+void draw_full_picture(bool full) {
+    if (full) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+    }
+}
+
+std::vector<uint8_t> module_file;
+std::vector<uint8_t> module_buffer;
+DemoState bench_state;
+
+}  // namespace
+
+extern "C" {
+
+// The checks draw on their own schedule: the viewer's frame loop stops.
+EMSCRIPTEN_KEEPALIVE void web_checks_take_over() { emscripten_cancel_main_loop(); }
+
+// Runs capture's frames from where the last call stopped up to the frame
+// nearest `seconds` (at 60 fps) and returns that frame's pixels, RGBA, top
+// row first, width x height of the canvas (640 x 480 in this mode); null
+// when the production ended before it. Times must come in ascending order.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_check_frame_at(double seconds, int width, int height) {
+    open_song_once();
+    const int64_t target = cap_nearest_frame(seconds, kFps);
+    if (target < next_frame || frames_state.quit) return nullptr;
+    const CapAudioSpan no_sound;
+    glViewport(0, 0, width, height);
+    for (int64_t k = next_frame; k <= target; ++k) {
+        cap_song_view_at(k * CAP_RATE / kFps);
+        draw_full_picture(k == target);
+        demo_frame_at(frames_state, float(double(k) / double(kFps)));
+        cap_song_deliver_until(cap_audio_frame_of(k + 1, kFps), no_sound);
+        next_frame = k + 1;
+        if (frames_state.quit && k < target) return nullptr;
+    }
+    picture.resize(size_t(width) * size_t(height) * 4);
+    std::vector<uint8_t> rows(picture.size());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&picture[size_t(y) * stride], &rows[size_t(height - 1 - y) * stride], stride);
+    return picture.data();
+}
+
+// The whole song as modrender renders it by default: whole 4,096-frame
+// buffers up to the end of the one in which the position reaches 1550.
+// Returns interleaved 16-bit stereo frames; web_check_sound_frames gives
+// their number.
+EMSCRIPTEN_KEEPALIVE const int16_t* web_check_sound() {
+    open_song_once();
+    song.clear();
+    int16_t buffer[2 * kBufferFrames];
+    const int64_t limit = int64_t(600) * CAP_RATE;  // modrender's default --seconds
+    int64_t rendered = 0;
+    bool reached = false;
+    while (!reached && rendered < limit) {
+        snd_render_observed(buffer, kBufferFrames,
+                            [](void* context, int) {
+                                if (pt_position() >= CAP_END_POSITION) *static_cast<bool*>(context) = true;
+                            },
+                            &reached);
+        song.insert(song.end(), buffer, buffer + 2 * kBufferFrames);
+        rendered += kBufferFrames;
+    }
+    return song.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_check_sound_frames() { return int(song.size() / 2); }
+
+// Loads the song afresh and ticks it silently to `position`, then puts the
+// demo five seconds into a scene that began a minute ago, as bench_demo
+// does. Returns 1, or 0 when the song never gets there.
+EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
+    if (module_file.empty()) {
+        if (!snd_open_offline(CAP_RATE, kBufferFrames)) return 0;
+        FILE* f = std::fopen("data/afro.mod", "rb");
+        if (f == nullptr) return 0;
+        module_file.resize(4000000);
+        module_file.resize(std::fread(module_file.data(), 1, module_file.size(), f));
+        std::fclose(f);
+    }
+    module_buffer = module_file;
+    if (!pt_load(module_buffer.data(), module_buffer.size())) return 0;
+    bool there = false;
+    for (int ticks = 0; ticks < 200000 && !there; ++ticks) {
+        pt_tick();
+        pt_update_trigger_ages();
+        const uint32_t p = pt_position();
+        there = p >= position && p < 100000;
+    }
+    demo_state_init(bench_state);
+    demo_pulse_reset();
+    bench_state.time_origin = SDL_GetTicks() - 60000;
+    bench_state.scene_mark_a = bench_state.scene_mark_b = 55.0f;
+    return there ? 1 : 0;
+}
+
+// One frame of the held scene at the page's clock, on a canvas of
+// width x height pixels.
+EMSCRIPTEN_KEEPALIVE void web_bench_frame(int width, int height) {
+    glViewport(0, 0, width, height);
+    demo_frame(bench_state, SDL_GetTicks());
+    bench_state.quit = 0;
+}
+
+// Milliseconds of wasm time that the playback clock (sequencer and mixer,
+// the audio callback's whole work) takes per second of sound, over the
+// whole song.
+EMSCRIPTEN_KEEPALIVE double web_bench_sound() {
+    if (!web_bench_hold(0)) return -1.0;
+    snd_clock_reset();
+    static int16_t buffer[2 * kBufferFrames];
+    const int buffers = int(int64_t(130) * CAP_RATE / kBufferFrames);
+    const double began = emscripten_get_now();
+    for (int i = 0; i < buffers; ++i) snd_render(buffer, kBufferFrames);
+    const double ms = emscripten_get_now() - began;
+    return ms / (double(buffers) * kBufferFrames / CAP_RATE);
+}
+
+}  // extern "C"
+
+// capture's song schedule (song.cpp) and frame arithmetic (options.cpp) are
+// compiled in as they are; its failures (a missing or rejected module) end
+// the checks with one line on stderr, which the page shows.
+void cap_fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
