@@ -174,6 +174,13 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     waiting_since_ms = SDL_GetTicks();
     phase = WEB_WAITING;
     web_tell_page("waiting", nullptr);
+    // A seek has run the first tick already, and the position it stands at
+    // may read above the wait's threshold: the run starts at once.
+    if (skipped_ms > 0) {
+        state.time_origin = waiting_since_ms - skipped_ms;
+        phase = WEB_RUNNING;
+        web_tell_page("running", nullptr);
+    }
     return 1;
 }
 

@@ -84,7 +84,9 @@ int gfx_load_pictures() {
         GLint alignment = 4;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        // GL_RGB rather than the old component count 3, which means the
+        // same to OpenGL but which WebGL refuses.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
         std::free(rgb);
     }

@@ -4,10 +4,12 @@ Standard library only. Chromium reads DevTools commands on its file
 descriptor 3 and writes replies and events on 4, each message one JSON text
 ended by a NUL byte (--remote-debugging-pipe).
 """
+import base64
 import functools
 import http.server
 import json
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -80,6 +82,9 @@ class Browser:
                                  _browser=True)["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             self.send(domain + ".enable")
+        # The viewport itself at the size asked for, whatever the window's frame takes.
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
 
     def close(self):
         try:
@@ -102,7 +107,8 @@ class Browser:
 
     def _read_message(self, deadline):
         while b"\0" not in self.buffer:
-            if time.monotonic() > deadline:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.from_child], [], [], left)[0]:
                 raise BrowserError("Chromium did not answer in time")
             chunk = os.read(self.from_child, 1 << 20)
             if not chunk:
@@ -165,8 +171,12 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
+    def key(self, key="a", code="KeyA", key_code=65):
+        for kind in ("keyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+
     def screenshot(self, path):
-        import base64
         data = self.send("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))

@@ -84,7 +84,7 @@ fi
 
 # --- the production ----------------------------------------------------------
 echo "build.sh: building the production for WebAssembly"
-emcmake cmake -S "$root/tools/web" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$root/tools/web/wasm" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
     -DZK_JPEG_SOURCE="$jpeg_src" -DZK_JPEG_BUILD="$out/jpeg" >"$out/wasm.log" 2>&1 \
     || { echo "build.sh: configuring failed (see $out/wasm.log)" >&2; exit 1; }
 cmake --build "$out/wasm" -j2 >>"$out/wasm.log" 2>&1 \

@@ -1,7 +1,7 @@
 // What the browser checks and the measurements ask of the web build, each
 // the same code path as its desktop counterpart:
 //
-//   web_check_frame_at   a frame at a given demo time, exactly as capture
+//   web_check_advance    a frame at a given demo time, exactly as capture
 //                        --frame-at draws it (capture's own song schedule)
 //   web_check_sound      the whole song's samples, as modrender renders them
 //   web_bench_hold       a song position held still, as bench_demo does,
@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kFps = 60;              // capture's default frame rate
 constexpr int kBufferFrames = 4096;   // the device buffer modrender renders in
 
 bool song_open = false;
@@ -67,24 +66,34 @@ extern "C" {
 // The checks draw on their own schedule: the viewer's frame loop stops.
 EMSCRIPTEN_KEEPALIVE void web_checks_take_over() { emscripten_cancel_main_loop(); }
 
-// Runs capture's frames from where the last call stopped up to the frame
-// nearest `seconds` (at 60 fps) and returns that frame's pixels, RGBA, top
-// row first, width x height of the canvas (640 x 480 in this mode); null
-// when the production ended before it. Times must come in ascending order.
-EMSCRIPTEN_KEEPALIVE const uint8_t* web_check_frame_at(double seconds, int width, int height) {
+// Runs up to `budget` of capture's frames at `fps`, from where the last call
+// stopped, toward the frame nearest `seconds`, drawing only that one in
+// full (on the whole canvas). Returns 1 once that frame is drawn (read it
+// with web_check_read_picture before the next call), 0 when more calls are
+// needed, -1 when the production ended before it or the times came out of
+// order. Small budgets let the page hand control back between calls.
+// Times must come in ascending order, all at one fps (capture --fps gives
+// the same schedule on the desktop).
+EMSCRIPTEN_KEEPALIVE int web_check_advance(double seconds, int fps, int budget) {
     open_song_once();
-    const int64_t target = cap_nearest_frame(seconds, kFps);
-    if (target < next_frame || frames_state.quit) return nullptr;
+    const int64_t target = cap_nearest_frame(seconds, fps);
+    if (target < next_frame || frames_state.quit) return -1;
     const CapAudioSpan no_sound;
-    glViewport(0, 0, width, height);
-    for (int64_t k = next_frame; k <= target; ++k) {
-        cap_song_view_at(k * CAP_RATE / kFps);
+    for (int n = 0; n < budget; ++n) {
+        const int64_t k = next_frame;
+        cap_song_view_at(k * CAP_RATE / fps);
         draw_full_picture(k == target);
-        demo_frame_at(frames_state, float(double(k) / double(kFps)));
-        cap_song_deliver_until(cap_audio_frame_of(k + 1, kFps), no_sound);
+        demo_frame_at(frames_state, float(double(k) / double(fps)));
+        cap_song_deliver_until(cap_audio_frame_of(k + 1, fps), no_sound);
         next_frame = k + 1;
-        if (frames_state.quit && k < target) return nullptr;
+        if (k == target) return 1;
+        if (frames_state.quit) return -1;
     }
+    return 0;
+}
+
+// The canvas's pixels, RGBA, top row first (width x height).
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_check_read_picture(int width, int height) {
     picture.resize(size_t(width) * size_t(height) * 4);
     std::vector<uint8_t> rows(picture.size());
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());

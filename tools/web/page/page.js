@@ -4,7 +4,8 @@
 // change of its state through window.zkPage.onPhase.
 //
 // Checks for the browser tests, chosen by the address:
-//   ?check=frames&at=T1,T2,...  frames at demo times (ascending), as capture draws them
+//   ?check=frames&at=T1,T2,...&fps=F  frames at demo times (ascending), as
+//                               capture --fps F draws them (default 60)
 //   ?check=sound                the whole song's samples, hashed (SHA-256)
 //   ?check=bench&positions=...  frames per second with the song held at each position
 //   ?seek=S                     a viewer's run that starts S seconds into the song
@@ -128,6 +129,10 @@ async function sha256(bytes) {
   return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
+function pause() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 function nextFrame() {
   return new Promise((resolve) => requestAnimationFrame(resolve));
 }
@@ -140,9 +145,13 @@ async function runCheck() {
   try {
     if (checkMode === "frames") {
       result.frames = {};
+      const fps = Number(params.get("fps")) || 60;
       for (const at of (params.get("at") || "").split(",").filter((s) => s !== "")) {
-        const pointer = Module._web_check_frame_at(Number(at), 640, 480);
-        if (!pointer) throw new Error("the production ended before " + at + " s");
+        let reached;
+        // A few frames per call, so that the page stays responsive.
+        while ((reached = Module._web_check_advance(Number(at), fps, 20)) === 0) await pause();
+        if (reached < 0) throw new Error("the production ended before " + at + " s");
+        const pointer = Module._web_check_read_picture(640, 480);
         result.frames[at] = toBase64(Module.HEAPU8.slice(pointer, pointer + 640 * 480 * 4));
       }
     } else if (checkMode === "sound") {

@@ -1,0 +1,233 @@
+"""The production's web page in headless Chromium (SwiftShader), as a viewer
+meets it, and against the desktop build's own outputs.
+
+    python3 tests/web/test_page.py [-v]
+
+Needs the page (tools/web/build.sh makes build-web/site/) and the desktop
+build's capture and modrender (build/). ZK_WEB_SITE and ZK_BUILD override
+those two folders. Standard library only; the page is served on 127.0.0.1
+by this process.
+"""
+import base64
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, Site  # noqa: E402
+from pictures import difference, mean_level, read_png  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SITE = os.environ.get("ZK_WEB_SITE", os.path.join(ROOT, "build-web", "site"))
+BUILD = os.environ.get("ZK_BUILD", os.path.join(ROOT, "build"))
+
+# One demo time in each scene window (an order lasts 64 rows x 0.12 s =
+# 7.68 s), two in the finale: (seconds, what the frame shows).
+FRAME_TIMES = [
+    (4.0, "1 the makers' line"),
+    (11.5, "2 the title"),
+    (19.0, "3 the lesson line"),
+    (30.0, "4 the animals"),
+    (52.0, "5 the phrases, nested rings"),
+    (64.0, "5 the phrases, star rings"),
+    (80.0, "6 the greetings"),
+    (108.0, "7 the finale, star grid"),
+]
+# A web frame and capture's frame at the same demo time may differ by the
+# outlines WebGL draws one pixel wide (2 and 3 pixels on the desktop) and by
+# rasterisation rounding (SwiftShader against llvmpipe).
+# Both sides run every frame's logic from the start (pulses, scene marks);
+# at 15 frames per second the browser gets there four times sooner than at
+# capture's default 60, and the two schedules stay the same.
+FRAME_FPS = 15
+MEAN_TOLERANCE = 4.0      # mean absolute difference per colour channel, 0..255
+FAR_PIXELS_TOLERANCE = 0.04  # share of pixels with a channel more than 48 apart
+
+PHASE = "window.zkPage && window.zkPage.phase"
+
+
+def quiet_errors(browser):
+    # Emscripten's GL emulation announces itself with console warnings; only
+    # errors and uncaught exceptions count.
+    return list(browser.errors)
+
+
+class ViewerTest(unittest.TestCase):
+    """What a viewer does: start, watch, end early, play again, let it end."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def screenshot_level(self, browser):
+        path = os.path.join(tempfile.gettempdir(), "zk-web-shot-%d.png" % os.getpid())
+        browser.screenshot(path)
+        _, _, rgba = read_png(path)
+        os.remove(path)
+        return mean_level(rgba)
+
+    def test_title_start_early_end_and_play_again(self):
+        with Browser() as b:
+            b.open(self.site.url)
+            self.assertEqual(b.wait_for(PHASE + " === 'title' && 'title'", 90), "title")
+            self.assertTrue(b.evaluate("document.activeElement.id === 'start' && !start.disabled"))
+            self.assertFalse(b.evaluate("document.getElementById('title-card').hidden"))
+            # 4:3 and filling the viewport's height, drawn at its real size.
+            self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), [640, 480])
+
+            x, y = b.evaluate("(r => [r.x + r.width / 2, r.y + r.height / 2])"
+                              "(document.getElementById('start').getBoundingClientRect())")
+            b.click(x, y)  # the start control
+            b.wait_for(PHASE + " === 'running'", 20)
+            first = b.evaluate("Module._web_position()")
+            time.sleep(3.0)
+            later = b.evaluate("Module._web_position()")
+            self.assertLess(first, 100)
+            self.assertGreater(later, first, "the song does not advance")
+            self.assertTrue(b.evaluate("document.getElementById('title-card').hidden"))
+            self.assertGreater(self.screenshot_level(b), 5.0, "the production shows nothing")
+
+            b.click(100, 100)  # on the picture: ends the run early
+            b.wait_for(PHASE + " === 'ended'", 10)
+            self.assertFalse(b.evaluate("document.getElementById('end-card').hidden"))
+
+            b.evaluate("document.getElementById('again').click()")
+            b.wait_for(PHASE + " === 'running'", 20)
+            time.sleep(1.0)
+            self.assertLess(b.evaluate("Module._web_position()"), 100, "play again starts at the top")
+            b.key()  # a key press ends it too
+            b.wait_for(PHASE + " === 'ended'", 10)
+            self.assertEqual(quiet_errors(b), [])
+
+    def test_resizing_keeps_four_to_three_at_real_size(self):
+        with Browser(1000, 500) as b:
+            b.open(self.site.url)
+            b.wait_for(PHASE + " === 'title'", 90)
+            size = b.evaluate("[canvas.width, canvas.height, stage.offsetLeft, stage.offsetTop]")
+            self.assertEqual(size[:2], [666, 500])
+            b.send("Emulation.setDeviceMetricsOverride", width=800, height=900, deviceScaleFactor=2,
+                   mobile=False)
+            b.wait_for("canvas.width === 1600", 10)
+            self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), [1600, 1200])
+            self.assertEqual(quiet_errors(b), [])
+
+    def test_ends_by_itself(self):
+        # Starts 116 s into the song (the sound before it rendered silently,
+        # as fast as the machine goes), so the end at position 1550, about
+        # 121 s in, comes without waiting two minutes.
+        with Browser() as b:
+            b.open(self.site.url + "?seek=116")
+            b.wait_for(PHASE + " === 'title'", 90)
+            b.evaluate("document.getElementById('start').click()")
+            b.wait_for(PHASE + " === 'running'", 30)
+            self.assertLess(b.evaluate("Module._web_position()"), 1550)
+            b.wait_for(PHASE + " === 'ended'", 30)
+            self.assertGreaterEqual(b.evaluate("Module._web_position()"), 1550)
+            self.assertFalse(b.evaluate("document.getElementById('end-card').hidden"))
+            self.assertEqual(quiet_errors(b), [])
+
+
+class FailureTest(unittest.TestCase):
+    """Never a blank page: one clear line for each thing that can be missing."""
+
+    def failure_line(self, site_folder, flags=()):
+        site = Site(site_folder)
+        try:
+            with Browser(extra_flags=flags) as b:
+                b.open(site.url)
+                b.wait_for(PHASE + " === 'failed-shown'", 60)
+                return b.evaluate("document.getElementById('failure').hidden ? '' : "
+                                  "document.getElementById('failure-line').textContent")
+        finally:
+            site.close()
+
+    def test_missing_parts_and_no_webgl(self):
+        cases = [
+            ("zorvandu.data", (), "zorvandu.data"),
+            ("zorvandu.js", (), "zorvandu.js"),
+            (None, ("--disable-webgl",), "WebGL"),
+        ]
+        for removed, flags, expected in cases:
+            with self.subTest(removed=removed, flags=flags):
+                folder = tempfile.mkdtemp(prefix="zk-site-")
+                try:
+                    for name in os.listdir(SITE):
+                        if name != removed:
+                            shutil.copy(os.path.join(SITE, name), folder)
+                    line = self.failure_line(folder, flags)
+                finally:
+                    shutil.rmtree(folder)
+                self.assertIn(expected, line)
+                self.assertNotIn("\n", line.strip())
+
+
+class DesktopMatchTest(unittest.TestCase):
+    """The same C++ compiled for the browser gives the desktop's frames and samples."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def test_frames_match_capture(self):
+        folder = tempfile.mkdtemp(prefix="zk-frames-")
+        try:
+            args = [os.path.join(BUILD, "capture"), "--fps", str(FRAME_FPS), "--png-dir", folder]
+            for t, _ in FRAME_TIMES:
+                args += ["--frame-at", str(t)]
+            subprocess.run(args, cwd=ROOT, check=True, stderr=subprocess.DEVNULL)
+            with Browser() as b:
+                times = ",".join(str(t) for t, _ in FRAME_TIMES)
+                b.open(self.site.url + "?check=frames&fps=%d&at=%s" % (FRAME_FPS, times))
+                b.wait_for("window.zkCheck && window.zkCheck.done", 300)
+                self.assertIsNone(b.evaluate("zkCheck.error"))
+                frames = b.evaluate("zkCheck.frames", timeout=120)
+                self.assertEqual(quiet_errors(b), [])
+            for t, what in FRAME_TIMES:
+                with self.subTest(scene=what, seconds=t):
+                    _, _, desktop = read_png(os.path.join(folder, "%06d.png" % round(t * FRAME_FPS)))
+                    web = base64.b64decode(frames[str(t)])
+                    self.assertGreater(mean_level(desktop), 3.0, "the reference frame is black")
+                    mean, far = difference(web, desktop)
+                    self.assertLess(mean, MEAN_TOLERANCE)
+                    self.assertLess(far, FAR_PIXELS_TOLERANCE)
+        finally:
+            shutil.rmtree(folder)
+
+    def test_sound_equals_modrender(self):
+        folder = tempfile.mkdtemp(prefix="zk-sound-")
+        try:
+            wav = os.path.join(folder, "song.wav")
+            subprocess.run([os.path.join(BUILD, "modrender"), "--wav", wav, "data/afro.mod"],
+                           cwd=ROOT, check=True, stderr=subprocess.DEVNULL)
+            with open(wav, "rb") as f:
+                samples = f.read()[44:]
+            with Browser() as b:
+                b.open(self.site.url + "?check=sound")
+                b.wait_for("window.zkCheck && window.zkCheck.done", 300)
+                self.assertIsNone(b.evaluate("zkCheck.error"))
+                self.assertEqual(b.evaluate("zkCheck.frameCount"), len(samples) // 4)
+                self.assertEqual(b.evaluate("zkCheck.sha256"), hashlib.sha256(samples).hexdigest())
+                self.assertEqual(quiet_errors(b), [])
+        finally:
+            shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    for path, what in ((SITE, "the page (run tools/web/build.sh)"),
+                       (os.path.join(BUILD, "capture"), "the desktop build's capture")):
+        if not os.path.exists(path):
+            sys.exit("test_page.py: %s not found: %s" % (path, what))
+    unittest.main()
