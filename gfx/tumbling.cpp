@@ -10,6 +10,14 @@
 
 namespace {
 
+// The browser's OpenGL emulation on WebGL has no quad strips; a triangle
+// strip through the same vertices draws the same quads.
+#ifdef __EMSCRIPTEN__
+constexpr GLenum ball_band_primitive = GL_TRIANGLE_STRIP;
+#else
+constexpr GLenum ball_band_primitive = GL_QUAD_STRIP;
+#endif
+
 constexpr int swarm_triangles = 128;
 constexpr double sixteenth_pi = 0.1963495;
 constexpr double half_pi = 1.570796;
@@ -119,7 +127,7 @@ void gfx_ball_bands(float t) {
 
         glColor3f(1, 1, 1);
         push_fill_back();
-        glBegin(GL_QUAD_STRIP);
+        glBegin(ball_band_primitive);
         for (int k = 0; k <= ball_steps; ++k) {
             edge_vertex(k, upper_radius, upper_y, upper_t);
             edge_vertex(k, lower_radius, lower_y, lower_t);
