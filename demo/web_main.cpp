@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "gfx/gfx.h"
 #include "player/audio.h"
 #include "player/player.h"
@@ -34,7 +35,7 @@ enum WebPhase { WEB_TITLE, WEB_WAITING, WEB_RUNNING, WEB_ENDED, WEB_FAILED };
 
 // As the desktop's: the player converts the patterns in place and keeps
 // pointers into it, so each run reads the file into it afresh.
-uint8_t web_module_buffer[4000000];
+uint8_t web_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
 // As long as the desktop waits for its device's first buffer.
 constexpr uint32_t first_row_limit_ms = 5000;
@@ -145,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
         web_fail("The music (data/afro.mod) is missing from the page's data.");
         return 0;
     }
-    if (!snd_open(44100, 4096)) {
+    if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) {
         web_fail("The browser refused to play sound (no Web Audio output).");
         return 0;
     }
@@ -161,10 +162,10 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     skipped_ms = 0;
     if (seek_seconds > 0.0) {
         // Whole device buffers, as the audio callback renders them.
-        static int16_t discard[2 * 4096];
-        const int buffers = int(seek_seconds * 44100.0 / 4096.0);
-        for (int i = 0; i < buffers; ++i) snd_render(discard, 4096);
-        skipped_ms = uint32_t(double(buffers) * 4096.0 * 1000.0 / 44100.0);
+        static int16_t discard[2 * DEMO_DEVICE_FRAMES];
+        const int buffers = int(seek_seconds * DEMO_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
+        for (int i = 0; i < buffers; ++i) snd_render(discard, DEMO_DEVICE_FRAMES);
+        skipped_ms = uint32_t(double(buffers) * DEMO_DEVICE_FRAMES * 1000.0 / DEMO_OUTPUT_RATE);
     }
     if (!pt_start(1)) {
         pt_stop();
@@ -190,6 +191,9 @@ EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
     if (width > 0 && height > 0) {
         canvas_width = width;
         canvas_height = height;
+        // Outlines keep the production's proportions where the browser
+        // draws wide lines (WebGL may clamp them to one pixel).
+        gfx_set_line_scale(float(height) / 480.0f);
     }
 }
 

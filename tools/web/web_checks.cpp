@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "player/audio.h"
 #include "player/player.h"
 #include "tools/capture/capture.h"
 
 namespace {
 
-constexpr int kBufferFrames = 4096;   // the device buffer modrender renders in
 
 bool song_open = false;
 DemoState frames_state;
@@ -81,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_advance(double seconds, int fps, int budget) 
     const CapAudioSpan no_sound;
     for (int n = 0; n < budget; ++n) {
         const int64_t k = next_frame;
-        cap_song_view_at(k * CAP_RATE / fps);
+        cap_song_view_at(k * DEMO_OUTPUT_RATE / fps);
         draw_full_picture(k == target);
         demo_frame_at(frames_state, float(double(k) / double(fps)));
         cap_song_deliver_until(cap_audio_frame_of(k + 1, fps), no_sound);
@@ -110,18 +110,18 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_check_read_picture(int width, int height
 EMSCRIPTEN_KEEPALIVE const int16_t* web_check_sound() {
     open_song_once();
     song.clear();
-    int16_t buffer[2 * kBufferFrames];
-    const int64_t limit = int64_t(600) * CAP_RATE;  // modrender's default --seconds
+    int16_t buffer[2 * DEMO_DEVICE_FRAMES];
+    const int64_t limit = int64_t(600) * DEMO_OUTPUT_RATE;  // modrender's default --seconds
     int64_t rendered = 0;
     bool reached = false;
     while (!reached && rendered < limit) {
-        snd_render_observed(buffer, kBufferFrames,
+        snd_render_observed(buffer, DEMO_DEVICE_FRAMES,
                             [](void* context, int) {
-                                if (pt_position() >= CAP_END_POSITION) *static_cast<bool*>(context) = true;
+                                if (pt_position() >= DEMO_END_POSITION) *static_cast<bool*>(context) = true;
                             },
                             &reached);
-        song.insert(song.end(), buffer, buffer + 2 * kBufferFrames);
-        rendered += kBufferFrames;
+        song.insert(song.end(), buffer, buffer + 2 * DEMO_DEVICE_FRAMES);
+        rendered += DEMO_DEVICE_FRAMES;
     }
     return song.data();
 }
@@ -133,10 +133,10 @@ EMSCRIPTEN_KEEPALIVE int web_check_sound_frames() { return int(song.size() / 2);
 // does. Returns 1, or 0 when the song never gets there.
 EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
     if (module_file.empty()) {
-        if (!snd_open_offline(CAP_RATE, kBufferFrames)) return 0;
+        if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return 0;
         FILE* f = std::fopen("data/afro.mod", "rb");
         if (f == nullptr) return 0;
-        module_file.resize(4000000);
+        module_file.resize(DEMO_MODULE_BUFFER_BYTES);
         module_file.resize(std::fread(module_file.data(), 1, module_file.size(), f));
         std::fclose(f);
     }
@@ -170,12 +170,12 @@ EMSCRIPTEN_KEEPALIVE void web_bench_frame(int width, int height) {
 EMSCRIPTEN_KEEPALIVE double web_bench_sound() {
     if (!web_bench_hold(0)) return -1.0;
     snd_clock_reset();
-    static int16_t buffer[2 * kBufferFrames];
-    const int buffers = int(int64_t(130) * CAP_RATE / kBufferFrames);
+    static int16_t buffer[2 * DEMO_DEVICE_FRAMES];
+    const int buffers = int(int64_t(130) * DEMO_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
     const double began = emscripten_get_now();
-    for (int i = 0; i < buffers; ++i) snd_render(buffer, kBufferFrames);
+    for (int i = 0; i < buffers; ++i) snd_render(buffer, DEMO_DEVICE_FRAMES);
     const double ms = emscripten_get_now() - began;
-    return ms / (double(buffers) * kBufferFrames / CAP_RATE);
+    return ms / (double(buffers) * DEMO_DEVICE_FRAMES / DEMO_OUTPUT_RATE);
 }
 
 }  // extern "C"
