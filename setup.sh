@@ -2,6 +2,8 @@
 # One-command set-up on a fresh Debian 12 machine, from the repository root:
 #   ./setup.sh [run]   install what is missing, build, run the production
 #   ./setup.sh test    install what is missing, build, run every test
+#   ./setup.sh web     build the web page (tools/web/build.sh) and serve it
+#                      on 127.0.0.1 for a local look
 #   ./setup.sh deps    only install what is missing
 # Debian packages are installed with apt-get, as root or through sudo. The
 # build's own chatter goes to build/build.log and is shown only when it fails.
@@ -10,7 +12,9 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
   run|test|deps) ;;
-  *) echo "usage: ./setup.sh [run|test|deps]" >&2; exit 2 ;;
+  # The page has its own tool chain (Emscripten) and packages.
+  web) shift; exec tools/web/build.sh --serve "$@" ;;
+  *) echo "usage: ./setup.sh [run|test|web|deps]" >&2; exit 2 ;;
 esac
 
 packages=(
