@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -29,12 +30,14 @@ bool in_set(const PositionSet& set, int32_t position) {
 
 // Every position the song shows between two ticks over its first `ticks`
 // ticks, -37 before the first one included, with nothing running beside it.
-// The loader converts its buffer in place, so each load gets a fresh copy;
-// `playing` is left holding the song loaded afresh, at its start.
-PositionSet positions_between_ticks(const std::vector<uint8_t>& bytes, int ticks,
-                                    std::vector<uint8_t>& playing) {
+// The song is then left loaded afresh, at its start. The loader converts its
+// buffer in place, so each load gets a fresh copy; the copies live as long
+// as the process, because the mixer's voices keep pointing into the sample
+// data of a song after another is loaded.
+PositionSet positions_between_ticks(const std::vector<uint8_t>& bytes, int ticks) {
+    static std::deque<std::vector<uint8_t>> loaded;
     PositionSet shown{};
-    std::vector<uint8_t> copy = bytes;
+    std::vector<uint8_t>& copy = loaded.emplace_back(bytes);
     EXPECT_EQ(pt_load(copy.data(), copy.size()), 1) << pt_error();
     for (int i = 0; i <= ticks; ++i) {
         const int32_t p = int32_t(pt_position());
@@ -43,7 +46,7 @@ PositionSet positions_between_ticks(const std::vector<uint8_t>& bytes, int ticks
         pt_tick();
         pt_update_trigger_ages();
     }
-    playing = bytes;
+    std::vector<uint8_t>& playing = loaded.emplace_back(bytes);
     EXPECT_EQ(pt_load(playing.data(), playing.size()), 1) << pt_error();
     return shown;
 }
@@ -73,8 +76,7 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
     const std::vector<uint8_t> bytes = m.build();
     snd_open_offline(44100, 4096);
     // 300 buffers hold at most 2,900 ticks (tempo 255); the song loops long before.
-    std::vector<uint8_t> playing;
-    const PositionSet shown = positions_between_ticks(bytes, 20000, playing);
+    const PositionSet shown = positions_between_ticks(bytes, 20000);
     snd_clock_reset();
 
     std::atomic<bool> done{false};
@@ -109,8 +111,7 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
 TEST(ThreadedPlayback, PositionIsNeverTornAcrossAnOrderChange) {
     const std::vector<uint8_t> bytes = break_song();
     snd_open_offline(44100, 4096);
-    std::vector<uint8_t> playing;
-    const PositionSet shown = positions_between_ticks(bytes, 1000, playing);
+    const PositionSet shown = positions_between_ticks(bytes, 1000);
     ASSERT_TRUE(in_set(shown, 163) && in_set(shown, 0) && in_set(shown, 63));
     ASSERT_FALSE(in_set(shown, 20)) << "the song must leave room for a torn read to show";
     ASSERT_FALSE(in_set(shown, 105));
