@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 
 // Indexed by the animal number, which is also the animal's picture index.
+// clang-format off
 const char* const demo_animal_words[9] = {
     "simba",        // 0 lion
     "duma",         // 1 cheetah
@@ -33,6 +34,7 @@ constexpr DemoAnimalWindow animal_windows[] = {
 };
 constexpr int animal_window_count = sizeof(animal_windows) / sizeof(animal_windows[0]);
 static_assert(animal_window_count == 9, "nine sub-windows of scene 4");
+// clang-format on
 }  // namespace
 
 const DemoAnimalWindow& demo_animal_window(uint32_t position) {
@@ -43,6 +45,7 @@ const DemoAnimalWindow& demo_animal_window(uint32_t position) {
 
 // Scene 6: one name at a time, each at its own place. Only the first eleven
 // are reached by the song; the rest stand ready should it be rearranged.
+// clang-format off
 const char* const demo_greetings[17] = {
     "kwelimix",   //  0
     "tandaboro",  //  1
@@ -88,3 +91,4 @@ const char* const demo_credits[4] = {
     "dabo",  // 4 font
 };
 static_assert(sizeof(demo_credits) / sizeof(demo_credits[0]) == 4, "four credits");
+// clang-format on

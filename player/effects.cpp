@@ -164,6 +164,7 @@ void speed_or_tempo(const Cell& cell) {
 
 void extended_first(int channel, PtChannel& ch, const Cell& cell) {
     const int y = low_nibble(cell);
+    // clang-format off
     switch (high_nibble(cell)) {
         case 0x1: fine_slide_up(ch);                    break;  // E1y fine slide up
         case 0x2: fine_slide_down(ch);                  break;  // E2y fine slide down
@@ -178,6 +179,7 @@ void extended_first(int channel, PtChannel& ch, const Cell& cell) {
         case 0xE: ch.delay_count = y;                   break;  // EEy pattern delay
         default:                                        break;  // E0y, E9y, ECy, EDy, EFy
     }
+    // clang-format on
 }
 
 // --- Other-tick actions --------------------------------------------------------
@@ -185,11 +187,13 @@ void extended_first(int channel, PtChannel& ch, const Cell& cell) {
 void arpeggio_other(PtChannel& ch, const Cell& cell) {
     if (cell.param == 0) return;
     int note = ch.note;
+    // clang-format off
     switch (pt_tick_counter % 3) {
         case 1: note += high_nibble(cell); break;
         case 2: note += low_nibble(cell);  break;
         default:                           break;
     }
+    // clang-format on
     // The table row ends at entry 84: a chord reaching past it plays its top.
     if (note > PT_NO_NOTE) note = PT_NO_NOTE;
     SoundDriver.set_period(period_of(ch, note));
@@ -254,12 +258,14 @@ void note_delay(PtChannel& ch, const Cell& cell) {
 }
 
 void extended_other(PtChannel& ch, const Cell& cell) {
+    // clang-format off
     switch (high_nibble(cell)) {
         case 0x9: retrigger(ch, cell);                  break;  // E9y retrigger
         case 0xC: note_cut(cell);                       break;  // ECy note cut
         case 0xD: note_delay(ch, cell);                 break;  // EDy note delay
         default:                                        break;  // the rest act on tick 0 only
     }
+    // clang-format on
 }
 
 }  // namespace
@@ -268,6 +274,7 @@ void extended_other(PtChannel& ch, const Cell& cell) {
 
 void pt_effect_first_tick(int channel, const PatternCell& cell) {
     PtChannel& ch = pt_chan[channel];
+    // clang-format off
     switch (cell.effect) {
         case 0x0: arpeggio_first(ch, cell);             break;  // 0xy arpeggio
         case 0x8: set_panning(ch, cell);                break;  // 8xx panning
@@ -279,10 +286,12 @@ void pt_effect_first_tick(int channel, const PatternCell& cell) {
         case 0xF: speed_or_tempo(cell);                 break;  // Fxx speed / tempo
         default:                                        break;  // 1..7, A: other ticks only
     }
+    // clang-format on
 }
 
 void pt_effect_other_tick(int channel, const PatternCell& cell) {
     PtChannel& ch = pt_chan[channel];
+    // clang-format off
     switch (cell.effect) {
         case 0x0: arpeggio_other(ch, cell);             break;  // 0xy arpeggio
         case 0x1: slide_up(ch, cell);                   break;  // 1xx slide up
@@ -296,4 +305,5 @@ void pt_effect_other_tick(int channel, const PatternCell& cell) {
         case 0xE: extended_other(ch, cell);             break;  // Exy extended
         default:                                        break;  // 8, 9, B, C, D, F: first tick only
     }
+    // clang-format on
 }

@@ -16,6 +16,7 @@
 // stored periods of 339 must convert to that note.
 #include "player/player.h"
 
+// clang-format off
 const uint16_t pt_period_table[16][85] = {
     // finetune 0 (row 0)
     {
@@ -210,4 +211,5 @@ const uint16_t pt_period_table[16][85] = {
         /* 84  = 83     */   28,
     },
 };
+// clang-format on
 static_assert(sizeof(pt_period_table) == 16 * 85 * sizeof(uint16_t), "16 finetunes x 85 notes");

@@ -63,6 +63,7 @@ struct EffectCase {
 
 TEST(Effects, EachEffectOnFirstAndOtherTicks) {
     const Calls start_856 = {"volume 40", "pan 0", "sample 1", "period 856", "pos 0"};
+    // clang-format off
     const EffectCase cases[] = {
         {"0xy arpeggio 37 on note 24", {{1, 856, 0x0, 0x37}},
          {{"volume 40", "pan 0", "sample 1", "period 856", "pos 0", "period 856"},
@@ -159,6 +160,7 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
          {{"volume 40", "pan 0", "sample 1"}, NONE, NONE, NONE, NONE, NONE}},
         {"E0y and EFy do nothing", {{1, 428, 0xE, 0x05}, {0, 0, 0xE, 0xF5}}, {NONE, NONE, NONE, NONE, NONE, NONE}},
     };
+    // clang-format on
     for (const EffectCase& c : cases) {
         EXPECT_EQ(ticks_of_last_row(c.rows), c.ticks) << c.what;
         pt_chan[0].glissando = 0;
@@ -180,10 +182,12 @@ TEST(Effects, GlissandoSendsTheNearestNoteNotBelowThePeriod) {
 
 TEST(Effects, WaveformSelectionIsGlobalAndMayKeepThePosition) {
     struct Case { int param; int32_t wave; bool resets; };
+    // clang-format off
     const Case cases[] = {
         {0x40, PT_WAVE_SINE, true},  {0x41, PT_WAVE_RAMP, true},   {0x42, PT_WAVE_SQUARE, true},
         {0x43, PT_WAVE_RANDOM, true}, {0x45, PT_WAVE_RAMP, false}, {0x4F, PT_WAVE_RANDOM, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (int which = 0; which < 2; which++) {  // E4y vibrato, E7y tremolo
             const int modulate = which == 0 ? 0x4 : 0x7;
@@ -237,6 +241,7 @@ TEST(Effects, PatternLoopPlaysItsRowsYPlusOneTimes) {
 
 TEST(Effects, JumpsAndBreaksChooseTheNextRow) {
     struct Case { const char* what; int effect, param; int32_t order, row; };
+    // clang-format off
     const Case cases[] = {
         {"B02 jumps to order 2",              0xB, 0x02, 2, 0},
         {"B07 beyond the song: restart",      0xB, 0x07, 1, 0},
@@ -245,6 +250,7 @@ TEST(Effects, JumpsAndBreaksChooseTheNextRow) {
         {"D70 beyond the pattern: row 0",     0xD, 0x70, 1, 0},
         {"DFF beyond the pattern: row 0",     0xD, 0xFF, 1, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ModBuilder mod = song_with_rows({});
         mod.song_length = 3;
