@@ -5,6 +5,11 @@
 //   3, 4 black outlines of the edges, depth test off, line width 2,
 //        so they show through the whole figure
 // Face culling is never used: both sides of every face show.
+// Inside a strip every vertex is given its own colour, even where two in a
+// row share one: OpenGL keeps the current colour, but the browser build's
+// immediate-mode emulation packs colours into the vertex stream and expects
+// one before every vertex once a strip has any (else it reads colour bytes
+// as coordinates and draws huge stray triangles, very slowly).
 #include "gfx/gfx.h"
 
 #include <GL/gl.h>
@@ -17,18 +22,29 @@ constexpr double full_turn = 6.283184;
 
 void begin_pass_strip(int pass) { glBegin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP); }
 
+struct Colour {
+    float r, g, b;
+};
+
 void vertex(double x, double y, double z) { glVertex3f(float(x), float(y), float(z)); }
+
+// A vertex with its colour, or with the current colour if there is none.
+void vertex(const Colour* colour, double x, double y, double z) {
+    if (colour) glColor3f(colour->r, colour->g, colour->b);
+    vertex(x, y, z);
+}
 
 // The points one step of a ring or the spiral sends in each pass, given its
 // inner (first) edge point, its outer (second) one and the depths of its top
 // and bottom; the walls rise from the bottom, and the outer outline comes first.
-void emit_step(int pass, double x1, double y1, double x2, double y2, double top, double bottom) {
+void emit_step(int pass, const Colour* colour, double x1, double y1, double x2, double y2,
+               double top, double bottom) {
     switch (pass) {
-        case 0: vertex(x1, y1, top); vertex(x2, y2, top); break;
-        case 1: vertex(x1, y1, bottom); vertex(x1, y1, top); break;
-        case 2: vertex(x2, y2, bottom); vertex(x2, y2, top); break;
-        case 3: vertex(x2, y2, top); break;
-        case 4: vertex(x1, y1, top); break;
+        case 0: vertex(colour, x1, y1, top); vertex(colour, x2, y2, top); break;
+        case 1: vertex(colour, x1, y1, bottom); vertex(colour, x1, y1, top); break;
+        case 2: vertex(colour, x2, y2, bottom); vertex(colour, x2, y2, top); break;
+        case 3: vertex(colour, x2, y2, top); break;
+        case 4: vertex(colour, x1, y1, top); break;
     }
 }
 
@@ -67,7 +83,7 @@ void gfx_nested_rings(float t) {
             // 31 angles; the last is one full turn, so each strip closes.
             for (double theta = 0; theta <= 6.483184; theta += full_turn / 30) {
                 const double s = std::sin(theta), c = std::cos(theta);
-                emit_step(pass, cx + R * s, cy + R * c, cx + 0.15 + (R + 0.2) * s,
+                emit_step(pass, nullptr, cx + R * s, cy + R * c, cx + 0.15 + (R + 0.2) * s,
                           cy + (R + 0.2) * c, 0.2, -0.2);
             }
             glEnd();
@@ -101,16 +117,15 @@ void gfx_spiral_band(float t) {
         begin_pass_strip(pass);
         for (double u = 0; u < 120; u += 0.7) {
             const double p = u / D, q = u / 30;
+            Colour colour{0, 0, 0};
             if (pass == 0)
-                glColor3f(float(0.5 * (std::sin(2 * td) + 1)), float(1 - 0.005 * u),
-                          float(0.5 * (std::sin(2 * u - 10 * td) + 1)));
+                colour = {float(0.5 * (std::sin(2 * td) + 1)), float(1 - 0.005 * u),
+                          float(0.5 * (std::sin(2 * u - 10 * td) + 1))};
             else if (pass < 3)
-                glColor3f(float(0.3 * (std::sin(2 * td) + 1)), float(0.5 - u / 300),
-                          float(0.2 * (std::sin(2 * u - 10 * td) + 1)));
-            else
-                glColor3f(0, 0, 0);
+                colour = {float(0.3 * (std::sin(2 * td) + 1)), float(0.5 - u / 300),
+                          float(0.2 * (std::sin(2 * u - 10 * td) + 1))};
             // The outer edge is 0.3 further out and 0.2 radians ahead.
-            emit_step(pass, q * std::sin(p), q * std::cos(p), (q + 0.3) * std::sin(p + 0.2),
+            emit_step(pass, &colour, q * std::sin(p), q * std::cos(p), (q + 0.3) * std::sin(p + 0.2),
                       (q + 0.3) * std::cos(p + 0.2), 0, -0.6);
         }
         glEnd();
@@ -148,24 +163,26 @@ void gfx_pinwheel(float t, int blades, float width) {
             for (double u = 0; u < 4; u += 0.1) {
                 // Two waves along the radius bend every blade alike.
                 const double C = o + 0.2 * std::sin(2.1 * u - 0.5 * td) + std::sin(u + 2 * td);
+                Colour colour{0, 0, 0};
                 if (pass == 0)
-                    glColor3f(float(0.4 * (std::sin(o + 5 * u - 5 * td) + 1)),
+                    colour = {float(0.4 * (std::sin(o + 5 * u - 5 * td) + 1)),
                               float(0.2 * std::sin(td + o) + 0.7),
-                              float(0.5 * (std::sin(td + o) + 1)));
+                              float(0.5 * (std::sin(td + o) + 1))};
                 else if (pass < 3)
-                    glColor3f(float(0.5 * (std::sin(o + 5 * u + 5 * td) + 1)),
+                    colour = {float(0.5 * (std::sin(o + 5 * u + 5 * td) + 1)),
                               float(0.2 * std::sin(o - td) + 0.4),
-                              float(0.2 * (std::sin(td + o) + 1)));
+                              float(0.2 * (std::sin(td + o) + 1))};
+                const Colour* paint = pass < 3 ? &colour : nullptr;
                 const double x1 = u * std::sin(C), y1 = u * std::cos(C);
                 const double x2 = u * std::sin(C + W), y2 = u * std::cos(C + W);
                 // The blade's first wall goes top then bottom, unlike the
                 // other solids; the outlines follow the first edge first.
                 switch (pass) {
-                    case 0: vertex(x1, y1, 0); vertex(x2, y2, 0); break;
-                    case 1: vertex(x1, y1, 0); vertex(x1, y1, -0.5); break;
-                    case 2: vertex(x2, y2, -0.5); vertex(x2, y2, 0); break;
-                    case 3: vertex(x1, y1, 0); break;
-                    case 4: vertex(x2, y2, 0); break;
+                    case 0: vertex(paint, x1, y1, 0); vertex(paint, x2, y2, 0); break;
+                    case 1: vertex(paint, x1, y1, 0); vertex(paint, x1, y1, -0.5); break;
+                    case 2: vertex(paint, x2, y2, -0.5); vertex(paint, x2, y2, 0); break;
+                    case 3: vertex(paint, x1, y1, 0); break;
+                    case 4: vertex(paint, x2, y2, 0); break;
                 }
             }
             glEnd();

@@ -1,7 +1,8 @@
 // Star rings and the star grid: five-pointed star bands inside one another,
 // far in front of the viewer, drawn with the five passes of the banded
 // solids (top face at z = 6, walls down to z = 0, two black outlines that
-// show through).
+// show through). As in the banded solids, every vertex of a coloured strip
+// carries its own colour, for the browser build's immediate-mode emulation.
 #include "gfx/gfx.h"
 
 #include <GL/gl.h>
@@ -15,7 +16,15 @@ constexpr double inverse_pi = 0.3183099524062959;
 constexpr double top_z = 6;
 constexpr double bottom_z = 0;
 
-void vertex(double x, double y, double z) { glVertex3f(float(x), float(y), float(z)); }
+struct Colour {
+    float r, g, b;
+};
+
+// A vertex with its colour, or with the current colour if there is none.
+void vertex(const Colour* colour, double x, double y, double z) {
+    if (colour) glColor3f(colour->r, colour->g, colour->b);
+    glVertex3f(float(x), float(y), float(z));
+}
 
 void star_ring(int pass, double R, double t) {
     glBegin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP);
@@ -27,20 +36,22 @@ void star_ring(int pass, double R, double t) {
         const bool tip = (m & 1) != 0;
         const double ri = tip ? R : 0.5 * R;
         const double ro = ri + (tip ? 0.5 * R + 2 : 0.25 * R + 1);
+        Colour colour{0, 0, 0};
         if (pass == 0)
-            glColor3f(float(0.3 * (std::sin(R) + 1)), float(0.5 * (std::sin(t) + 1)),
-                      float(std::sin(t + theta) + 0.7));
+            colour = {float(0.3 * (std::sin(R) + 1)), float(0.5 * (std::sin(t) + 1)),
+                      float(std::sin(t + theta) + 0.7)};
         else if (pass < 3)
-            glColor3f(0.6f, float(0.2 * (std::sin(theta * inverse_pi) + 1)),
-                      float(1 - std::sin(t + theta * inverse_pi)));
+            colour = {0.6f, float(0.2 * (std::sin(theta * inverse_pi) + 1)),
+                      float(1 - std::sin(t + theta * inverse_pi))};
+        const Colour* paint = pass < 3 ? &colour : nullptr;
         const double s = std::sin(theta), c = std::cos(theta);
         const double xi = ri * s, yi = ri * c, xo = ro * s, yo = ro * c;
         switch (pass) {
-            case 0: vertex(xi, yi, top_z); vertex(xo, yo, top_z); break;
-            case 1: vertex(xi, yi, bottom_z); vertex(xi, yi, top_z); break;
-            case 2: vertex(xo, yo, bottom_z); vertex(xo, yo, top_z); break;
-            case 3: vertex(xo, yo, top_z); break;
-            case 4: vertex(xi, yi, top_z); break;
+            case 0: vertex(paint, xi, yi, top_z); vertex(paint, xo, yo, top_z); break;
+            case 1: vertex(paint, xi, yi, bottom_z); vertex(paint, xi, yi, top_z); break;
+            case 2: vertex(paint, xo, yo, bottom_z); vertex(paint, xo, yo, top_z); break;
+            case 3: vertex(paint, xo, yo, top_z); break;
+            case 4: vertex(paint, xi, yi, top_z); break;
         }
     }
     glEnd();

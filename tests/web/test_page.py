@@ -27,16 +27,19 @@ SITE = os.environ.get("ZK_WEB_SITE", os.path.join(ROOT, "build-web", "site"))
 BUILD = os.environ.get("ZK_BUILD", os.path.join(ROOT, "build"))
 
 # Demo times in the scene windows (an order lasts 64 rows x 0.12 s = 7.68 s):
-# (seconds, what the frame shows). Scenes 5 and 7 are left out: their solids
-# (pinwheel, nested rings, star rings) take SwiftShader tens of seconds per
-# frame, even scissored to one pixel, and a frame's logic must run every
-# frame before it; scene 6 lies behind scene 5.
+# (seconds, what the frame shows), at least one in every scene, each on the
+# frame grid of FRAME_FPS.
 FRAME_TIMES = [
     (4.0, "1 the makers' line"),
     (12.0, "2 the title"),
     (19.0, "3 the lesson line"),
     (30.0, "4 the animals"),
     (36.0, "4 the animals, later"),
+    (50.0, "5 nested rings over the pinwheel"),
+    (63.0, "5 star rings in order 8"),
+    (75.0, "6 the greetings"),
+    (106.0, "7 the star grid and the spiral band"),
+    (117.6, "7 star rings and the closing wipe"),
 ]
 # A web frame and capture's frame at the same demo time may differ by the
 # outlines WebGL draws one pixel wide (2 and 3 pixels on the desktop) and by
@@ -120,9 +123,6 @@ class ViewerTest(unittest.TestCase):
             self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), [1600, 1200])
             self.assertEqual(quiet_errors(b), [])
 
-    @unittest.skipUnless(os.environ.get("ZK_WEB_END_CHECK"),
-                         "scene 7 takes SwiftShader seconds per frame and stalls headless "
-                         "Chromium; set ZK_WEB_END_CHECK=1 where the browser has a GPU")
     def test_ends_by_itself(self):
         # Starts 116 s into the song (the sound before it rendered silently,
         # as fast as the machine goes), so the end at position 1550, about
