@@ -6,8 +6,8 @@ clock's cost per second of sound (the audio callback's whole work).
     python3 bench/web/bench_page.py [POSITION ...]
 
 Needs build-web/site/ (tools/web/build.sh). Without positions it measures
-the scenes SwiftShader draws in time (30 140 240 420 1000); scenes 5 and 7
-(640 820 1240 1440 1520) take it seconds to tens of seconds per frame.
+one position in each scene and the changing parts of scenes 5 and 7
+(30 140 240 420 640 820 1000 1240 1440 1520).
 """
 import gzip
 import json
@@ -22,7 +22,8 @@ SITE = os.environ.get("ZK_WEB_SITE", os.path.join(ROOT, "build-web", "site"))
 
 
 def main():
-    positions = sys.argv[1:] or ["30", "140", "240", "420", "1000"]
+    positions = sys.argv[1:] or ["30", "140", "240", "420", "640", "820", "1000", "1240", "1440",
+                                  "1520"]
     raw = packed = 0
     for name in sorted(os.listdir(SITE)):
         with open(os.path.join(SITE, name), "rb") as f:
