@@ -39,6 +39,7 @@ void vertex(const Colour* colour, double x, double y, double z) {
 // and bottom; the walls rise from the bottom, and the outer outline comes first.
 void emit_step(int pass, const Colour* colour, double x1, double y1, double x2, double y2,
                double top, double bottom) {
+    // clang-format off
     switch (pass) {
         case 0: vertex(colour, x1, y1, top); vertex(colour, x2, y2, top); break;
         case 1: vertex(colour, x1, y1, bottom); vertex(colour, x1, y1, top); break;
@@ -46,6 +47,7 @@ void emit_step(int pass, const Colour* colour, double x1, double y1, double x2, 
         case 3: vertex(colour, x2, y2, top); break;
         case 4: vertex(colour, x1, y1, top); break;
     }
+    // clang-format on
 }
 
 }  // namespace
@@ -177,6 +179,7 @@ void gfx_pinwheel(float t, int blades, float width) {
                 const double x2 = u * std::sin(C + W), y2 = u * std::cos(C + W);
                 // The blade's first wall goes top then bottom, unlike the
                 // other solids; the outlines follow the first edge first.
+                // clang-format off
                 switch (pass) {
                     case 0: vertex(paint, x1, y1, 0); vertex(paint, x2, y2, 0); break;
                     case 1: vertex(paint, x1, y1, 0); vertex(paint, x1, y1, -0.5); break;
@@ -184,6 +187,7 @@ void gfx_pinwheel(float t, int blades, float width) {
                     case 3: vertex(paint, x1, y1, 0); break;
                     case 4: vertex(paint, x2, y2, 0); break;
                 }
+                // clang-format on
             }
             glEnd();
         }

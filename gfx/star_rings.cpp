@@ -46,6 +46,7 @@ void star_ring(int pass, double R, double t) {
         const Colour* paint = pass < 3 ? &colour : nullptr;
         const double s = std::sin(theta), c = std::cos(theta);
         const double xi = ri * s, yi = ri * c, xo = ro * s, yo = ro * c;
+        // clang-format off
         switch (pass) {
             case 0: vertex(paint, xi, yi, top_z); vertex(paint, xo, yo, top_z); break;
             case 1: vertex(paint, xi, yi, bottom_z); vertex(paint, xi, yi, top_z); break;
@@ -53,6 +54,7 @@ void star_ring(int pass, double R, double t) {
             case 3: vertex(paint, xo, yo, top_z); break;
             case 4: vertex(paint, xi, yi, top_z); break;
         }
+        // clang-format on
     }
     glEnd();
 }
