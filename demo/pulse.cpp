@@ -18,17 +18,17 @@ struct PulsedSample {
     double rate;  // pulse length is 3.141592^2 / rate seconds
 };
 
-constexpr PulsedSample pulsed_samples[] = {
+constexpr PulsedSample kPulsedSamples[] = {
     // sample  rate      length   peak
     {     18,  15.0 },  // 0.658 s  0.164 s
     {     19,  80.0 },  // 0.123 s  0.031 s
 };
-static_assert(sizeof(pulsed_samples) / sizeof(pulsed_samples[0]) == 2, "two pulsed samples");
+static_assert(sizeof(kPulsedSamples) / sizeof(kPulsedSamples[0]) == 2, "two pulsed samples");
 
 // Deliberately a little below pi: the pulse ends just before the sine would
 // turn negative, and the timings of the scenes were tuned with it.
-constexpr double pulse_end_phase = 3.141592;
-constexpr int32_t trigger_window_ticks = 6;  // one row at speed 6
+constexpr double kPulseEndPhase = 3.141592;
+constexpr int32_t kTriggerWindowTicks = 6;  // one row at speed 6
 
 DemoPulse pulses[2];
 
@@ -42,12 +42,12 @@ double demo_pulse(int sample, float t) {
 
     DemoPulse& pulse = pulses[k];
     const int32_t age = demo_song.trigger_age(sample);
-    if (age < trigger_window_ticks && !pulse.armed) {
+    if (age < kTriggerWindowTicks && !pulse.armed) {
         pulse.armed = 1;
         pulse.start = t;
     }
-    const double phase = std::sqrt((double(t) - double(pulse.start)) * pulsed_samples[k].rate);
-    if (phase < pulse_end_phase) return std::sin(phase);
+    const double phase = std::sqrt((double(t) - double(pulse.start)) * kPulsedSamples[k].rate);
+    if (phase < kPulseEndPhase) return std::sin(phase);
     pulse.armed = 0;
     return 0.0;
 }

@@ -21,7 +21,7 @@ namespace {
 uint8_t demo_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
 // Long enough for any audio device to deliver its first buffer.
-constexpr uint32_t first_row_limit_ms = 5000;
+constexpr uint32_t kFirstRowLimitMs = 5000;
 
 int demo_fail(const char* line) {
     SDL_Quit();
@@ -55,7 +55,7 @@ int demo_startup() {
     }
     if (!pt_start(1)) return demo_fail("zorvandu: playback did not start\n");
 
-    if (!demo_wait_first_row(pt_position, demo_clock_ms, first_row_limit_ms)) {
+    if (!demo_wait_first_row(pt_position, demo_clock_ms, kFirstRowLimitMs)) {
         pt_stop();
         return demo_fail("zorvandu: the audio device never asked for sound; the music did not start\n");
     }

@@ -20,7 +20,7 @@ static_assert(sizeof(demo_animal_words) / sizeof(demo_animal_words[0]) == 9, "ni
 // Scene 4: three animals per order; each shows in front of the previous one
 // (the first in front of the tree of scene 3).
 namespace {
-constexpr DemoAnimalWindow animal_windows[] = {
+constexpr DemoAnimalWindow kAnimalWindows[] = {
     // first  last   w   v   figure x, y     word x, y       order, rows
     {   300,  331,   0, 10,   0.6f,  0.8f,    2.0f,  1.5f },  // 3,  0-31
     {   332,  347,   1,  0,  -0.9f, -0.7f,   -1.0f, -1.5f },  // 3, 32-47
@@ -32,15 +32,15 @@ constexpr DemoAnimalWindow animal_windows[] = {
     {   532,  547,   7,  6,   0.6f,  0.8f,    2.0f,  1.5f },  // 5, 32-47
     {   548,  599,   8,  7,  -1.2f, -0.7f,   -0.5f, -1.5f },  // 5, 48-63
 };
-constexpr int animal_window_count = sizeof(animal_windows) / sizeof(animal_windows[0]);
-static_assert(animal_window_count == 9, "nine sub-windows of scene 4");
+constexpr int kAnimalWindowCount = sizeof(kAnimalWindows) / sizeof(kAnimalWindows[0]);
+static_assert(kAnimalWindowCount == 9, "nine sub-windows of scene 4");
 // clang-format on
 }  // namespace
 
 const DemoAnimalWindow& demo_animal_window(uint32_t position) {
-    for (const DemoAnimalWindow& window : animal_windows)
+    for (const DemoAnimalWindow& window : kAnimalWindows)
         if (position <= window.last) return window;
-    return animal_windows[animal_window_count - 1];
+    return kAnimalWindows[kAnimalWindowCount - 1];
 }
 
 // Scene 6: one name at a time, each at its own place. Only the first eleven

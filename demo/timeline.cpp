@@ -12,7 +12,7 @@ struct SceneWindow {
     void (*draw)(DemoState&);
 };
 
-constexpr SceneWindow scene_windows[] = {
+constexpr SceneWindow kSceneWindows[] = {
     // first   last          scene                    order
     {     0,     99,         demo_scene_crew      },  //  0
     {   100,    199,         demo_scene_title     },  //  1
@@ -22,13 +22,13 @@ constexpr SceneWindow scene_windows[] = {
     {   900,   1199,         demo_scene_greetings },  //  9-11
     {  1200,   0xFFFFFFFFu,  demo_scene_finale    },  // 12-
 };
-constexpr int scene_count = sizeof(scene_windows) / sizeof(scene_windows[0]);
-static_assert(scene_count == 7, "seven scenes");
+constexpr int kSceneCount = sizeof(kSceneWindows) / sizeof(kSceneWindows[0]);
+static_assert(kSceneCount == 7, "seven scenes");
 
 }  // namespace
 
 void demo_timeline(DemoState& state) {
-    for (const SceneWindow& window : scene_windows) {
+    for (const SceneWindow& window : kSceneWindows) {
         const uint32_t p = demo_song.position();
         if (p >= window.first && p <= window.last) window.draw(state);
     }

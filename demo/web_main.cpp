@@ -38,7 +38,7 @@ enum WebPhase { WEB_TITLE, WEB_WAITING, WEB_RUNNING, WEB_ENDED, WEB_FAILED };
 uint8_t web_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
 // As long as the desktop waits for its device's first buffer.
-constexpr uint32_t first_row_limit_ms = 5000;
+constexpr uint32_t kFirstRowLimitMs = 5000;
 
 WebPhase phase = WEB_TITLE;
 DemoState state;
@@ -100,7 +100,7 @@ void web_wait_step() {
         web_tell_page("running", nullptr);
         return;
     }
-    if (uint32_t(SDL_GetTicks() - waiting_since_ms) >= first_row_limit_ms) {
+    if (uint32_t(SDL_GetTicks() - waiting_since_ms) >= kFirstRowLimitMs) {
         pt_stop();
         web_fail("The browser never asked for sound, so the music did not start.");
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double full_turn = 6.283184;
+constexpr double kFullTurn = 6.283184;
 
 void begin_pass_strip(int pass) { glBegin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP); }
 
@@ -83,7 +83,7 @@ void gfx_nested_rings(float t) {
             const double cy = 0.43 * std::sin(alpha) - 0.6;
             begin_pass_strip(pass);
             // 31 angles; the last is one full turn, so each strip closes.
-            for (double theta = 0; theta <= 6.483184; theta += full_turn / 30) {
+            for (double theta = 0; theta <= 6.483184; theta += kFullTurn / 30) {
                 const double s = std::sin(theta), c = std::cos(theta);
                 emit_step(pass, nullptr, cx + R * s, cy + R * c, cx + 0.15 + (R + 0.2) * s,
                           cy + (R + 0.2) * c, 0.2, -0.2);
@@ -142,7 +142,7 @@ void gfx_spiral_band(float t) {
 void gfx_pinwheel(float t, int blades, float width) {
     if (blades < 1) return;
     const double td = t;
-    const float W = float(double(width) * full_turn / blades);
+    const float W = float(double(width) * kFullTurn / blades);
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -153,7 +153,7 @@ void gfx_pinwheel(float t, int blades, float width) {
 
     for (int pass = 0; pass < 5; ++pass) {
         // Stops 0.1 short of a full turn: n blades for every n up to 62.
-        for (double o = 0; o < full_turn - 0.1; o += full_turn / blades) {
+        for (double o = 0; o < kFullTurn - 0.1; o += kFullTurn / blades) {
             if (pass < 3) {
                 glEnable(GL_DEPTH_TEST);
                 glBegin(GL_TRIANGLE_STRIP);

@@ -11,8 +11,8 @@ namespace {
 
 // One turn plus 0.2, so that the last pair of vertices overlaps the first
 // and the strip closes without a crack.
-constexpr double angle_limit = 6.483184;
-constexpr double angle_step = 0.1;
+constexpr double kAngleLimit = 6.483184;
+constexpr double kAngleStep = 0.1;
 
 void ring_pair(float r, float R, float phi) {
     const double s = std::sin(double(phi)), c = std::cos(double(phi));
@@ -34,8 +34,8 @@ void gfx_iris_mask(float r) {
     float phi = 0;
     for (;;) {
         ring_pair(r, R, phi);
-        const double next = double(phi) + angle_step;
-        if (!(next < angle_limit)) break;
+        const double next = double(phi) + kAngleStep;
+        if (!(next < kAngleLimit)) break;
         phi = float(next);
     }
     glEnd();

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr double tenth_turn = 0.6283184;
-constexpr double inverse_pi = 0.3183099524062959;
-constexpr double top_z = 6;
-constexpr double bottom_z = 0;
+constexpr double kTenthTurn = 0.6283184;
+constexpr double kInversePi = 0.3183099524062959;
+constexpr double kTopZ = 6;
+constexpr double kBottomZ = 0;
 
 struct Colour {
     float r, g, b;
@@ -32,7 +32,7 @@ void star_ring(int pass, double R, double t) {
     // are the tips (one straight up), even ones the notches, and the strip
     // ends where it began.
     int m = 0;
-    for (double theta = tenth_turn; theta <= 7.068582; theta += tenth_turn, ++m) {
+    for (double theta = kTenthTurn; theta <= 7.068582; theta += kTenthTurn, ++m) {
         const bool tip = (m & 1) != 0;
         const double ri = tip ? R : 0.5 * R;
         const double ro = ri + (tip ? 0.5 * R + 2 : 0.25 * R + 1);
@@ -41,18 +41,18 @@ void star_ring(int pass, double R, double t) {
             colour = {float(0.3 * (std::sin(R) + 1)), float(0.5 * (std::sin(t) + 1)),
                       float(std::sin(t + theta) + 0.7)};
         else if (pass < 3)
-            colour = {0.6f, float(0.2 * (std::sin(theta * inverse_pi) + 1)),
-                      float(1 - std::sin(t + theta * inverse_pi))};
+            colour = {0.6f, float(0.2 * (std::sin(theta * kInversePi) + 1)),
+                      float(1 - std::sin(t + theta * kInversePi))};
         const Colour* paint = pass < 3 ? &colour : nullptr;
         const double s = std::sin(theta), c = std::cos(theta);
         const double xi = ri * s, yi = ri * c, xo = ro * s, yo = ro * c;
         // clang-format off
         switch (pass) {
-            case 0: vertex(paint, xi, yi, top_z); vertex(paint, xo, yo, top_z); break;
-            case 1: vertex(paint, xi, yi, bottom_z); vertex(paint, xi, yi, top_z); break;
-            case 2: vertex(paint, xo, yo, bottom_z); vertex(paint, xo, yo, top_z); break;
-            case 3: vertex(paint, xo, yo, top_z); break;
-            case 4: vertex(paint, xi, yi, top_z); break;
+            case 0: vertex(paint, xi, yi, kTopZ); vertex(paint, xo, yo, kTopZ); break;
+            case 1: vertex(paint, xi, yi, kBottomZ); vertex(paint, xi, yi, kTopZ); break;
+            case 2: vertex(paint, xo, yo, kBottomZ); vertex(paint, xo, yo, kTopZ); break;
+            case 3: vertex(paint, xo, yo, kTopZ); break;
+            case 4: vertex(paint, xi, yi, kTopZ); break;
         }
         // clang-format on
     }

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr double cell_size = 0.16666666666666666;
+constexpr double kCellSize = 0.16666666666666666;
 // Every cell is sampled 1% of the texture lower than its grid place: the
 // glyphs sit clear of their cells' top edges, and the bottom row wraps.
-constexpr double cell_shift_down = 0.01;
-constexpr double letter_advance = 0.4;
+constexpr double kCellShiftDown = 0.01;
+constexpr double kLetterAdvance = 0.4;
 
 int glyph_cell(signed char c) {
     if (c >= '0' && c <= '9') return c - 22;
@@ -31,10 +31,10 @@ void gfx_draw_glyph(char c) {
     const int n = glyph_cell(byte);
     const int column = n % 6;  // truncating, so negative cells stay negative
     const int row = n / 6;
-    const float left = float(column * cell_size);
-    const float right = float(double(left) + cell_size);
-    const float top = float(row * cell_size + cell_shift_down);
-    const float bottom = float(double(top) + cell_size);
+    const float left = float(column * kCellSize);
+    const float right = float(double(left) + kCellSize);
+    const float top = float(row * kCellSize + kCellShiftDown);
+    const float bottom = float(double(top) + kCellSize);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -69,7 +69,7 @@ void gfx_draw_text(const char* text, float t) {
         glRotatef(float(5.0 * std::sin(2.0 * double(t) + 10.0 * double(i))), 0, 0, 1);
         gfx_draw_glyph(text[i]);
         glPopMatrix();
-        glTranslatef(float(letter_advance), 0, 0);
+        glTranslatef(float(kLetterAdvance), 0, 0);
     }
     glPopMatrix();
 }

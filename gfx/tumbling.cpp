@@ -13,15 +13,15 @@ namespace {
 // The browser's OpenGL emulation on WebGL has no quad strips; a triangle
 // strip through the same vertices draws the same quads.
 #ifdef __EMSCRIPTEN__
-constexpr GLenum ball_band_primitive = GL_TRIANGLE_STRIP;
+constexpr GLenum kBallBandPrimitive = GL_TRIANGLE_STRIP;
 #else
-constexpr GLenum ball_band_primitive = GL_QUAD_STRIP;
+constexpr GLenum kBallBandPrimitive = GL_QUAD_STRIP;
 #endif
 
-constexpr int swarm_triangles = 128;
-constexpr double sixteenth_pi = 0.1963495;
-constexpr double half_pi = 1.570796;
-constexpr int ball_steps = 16;
+constexpr int kSwarmTriangles = 128;
+constexpr double kSixteenthPi = 0.1963495;
+constexpr double kHalfPi = 1.570796;
+constexpr int kBallSteps = 16;
 
 void tumble(float t) {
     glRotatef(35 * t, 0, 1, 0);
@@ -50,14 +50,14 @@ Point swarm_point(float rho, double s, double shift) {
 // Point k (0..16, steps of pi/8 once about the full circle) of a band's
 // edge ring.
 void edge_vertex(int k, double radius, double height, double tex_t) {
-    const double theta = 2 * k * sixteenth_pi;
-    glTexCoord2f(float(k) / ball_steps, float(tex_t));
+    const double theta = 2 * k * kSixteenthPi;
+    glTexCoord2f(float(k) / kBallSteps, float(tex_t));
     glVertex3f(float(radius * std::cos(theta)), float(height), float(radius * std::sin(theta)));
 }
 
 void edge_ring(double radius, double height, double tex_t) {
     glBegin(GL_LINE_STRIP);
-    for (int k = 0; k <= ball_steps; ++k) edge_vertex(k, radius, height, tex_t);
+    for (int k = 0; k <= kBallSteps; ++k) edge_vertex(k, radius, height, tex_t);
     glEnd();
 }
 
@@ -79,7 +79,7 @@ void gfx_triangle_swarm(float t, float k) {
     // draws the same as switching it per triangle, and spares the software
     // renderer 256 state changes a frame (60 ms down to 4 ms on llvmpipe).
     push_fill_back();
-    for (int j = 0; j < swarm_triangles; ++j) {
+    for (int j = 0; j < kSwarmTriangles; ++j) {
         const float g = float(j) * 0.0078125f;
         const float rho = float(double(g) * 1.4);
         const double s = double(j + 1) * double(p);
@@ -118,17 +118,17 @@ void gfx_ball_bands(float t) {
     const double A = std::sin(double(t));
     const double B = std::sin(double(t) + 1);
 
-    for (int j = 0; j < ball_steps; j += 2) {
-        const double lower_latitude = j * sixteenth_pi - half_pi;
-        const double upper_latitude = (j + 2) * sixteenth_pi - half_pi;
+    for (int j = 0; j < kBallSteps; j += 2) {
+        const double lower_latitude = j * kSixteenthPi - kHalfPi;
+        const double upper_latitude = (j + 2) * kSixteenthPi - kHalfPi;
         const double upper_y = std::sin(upper_latitude), upper_radius = A * std::cos(upper_latitude);
         const double lower_y = std::sin(lower_latitude), lower_radius = B * std::cos(lower_latitude);
         const double upper_t = (j + 2) / 16.0, lower_t = j / 16.0;
 
         glColor3f(1, 1, 1);
         push_fill_back();
-        glBegin(ball_band_primitive);
-        for (int k = 0; k <= ball_steps; ++k) {
+        glBegin(kBallBandPrimitive);
+        for (int k = 0; k <= kBallSteps; ++k) {
             edge_vertex(k, upper_radius, upper_y, upper_t);
             edge_vertex(k, lower_radius, lower_y, lower_t);
         }

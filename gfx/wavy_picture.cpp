@@ -9,19 +9,19 @@
 
 namespace {
 
-constexpr int grid_cells = 16;
-constexpr double column_width = 0.28125;  // 4.5 / 16
-constexpr double row_height = 0.21875;    // 3.5 / 16
-constexpr double wave_size = 0.1;
+constexpr int kGridCells = 16;
+constexpr double kColumnWidth = 0.28125;  // 4.5 / 16
+constexpr double kRowHeight = 0.21875;    // 3.5 / 16
+constexpr double kWaveSize = 0.1;
 
 void sheet_vertex(int r, int c, float A, float B) {
-    const double swirl = wave_size * double(B);
-    const double x = column_width * c + wave_size * std::sin(c + double(A)) +
+    const double swirl = kWaveSize * double(B);
+    const double x = kColumnWidth * c + kWaveSize * std::sin(c + double(A)) +
                      swirl * std::sin(r + c + double(B));
-    const double y = -row_height * r + wave_size * std::cos(r + double(A)) +
+    const double y = -kRowHeight * r + kWaveSize * std::cos(r + double(A)) +
                      swirl * std::cos(r + c + double(B));
     // Texture t = 0 is the picture's top edge, and row 0 is the sheet's top.
-    glTexCoord2f(float(c) / grid_cells, float(r) / grid_cells);
+    glTexCoord2f(float(c) / kGridCells, float(r) / kGridCells);
     glVertex3f(float(x), float(y), 0);
 }
 
@@ -44,8 +44,8 @@ void gfx_wavy_picture(float a, int picture, float b) {
     glColor3f(1, 1, 1);
 
     glBegin(GL_QUADS);
-    for (int r = 0; r < grid_cells; ++r) {
-        for (int c = 0; c < grid_cells; ++c) {
+    for (int r = 0; r < kGridCells; ++r) {
+        for (int c = 0; c < kGridCells; ++c) {
             sheet_vertex(r, c, A, B);
             sheet_vertex(r, c + 1, A, B);
             sheet_vertex(r + 1, c + 1, A, B);

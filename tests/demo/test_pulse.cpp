@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr int32_t never = 999999;
+constexpr int32_t kNever = 999999;
 
 class Pulse : public ::testing::Test {
 protected:
     void SetUp() override {
         demo_pulse_reset();
-        for (auto& age : pt_trigger_age) age.store(never);
+        for (auto& age : pt_trigger_age) age.store(kNever);
     }
     static void set_age(int sample, int32_t age) { pt_trigger_age[sample].store(age); }
 };
@@ -80,7 +80,7 @@ TEST_F(Pulse, PulseEndsAndRearmsInTheSameFrame) {
 
 TEST_F(Pulse, OnlyAgesBelowSixTicksTrigger) {
     const struct { int32_t age; bool triggers; } cases[] = {
-        {-1, true}, {0, true}, {5, true}, {6, false}, {7, false}, {never, false},
+        {-1, true}, {0, true}, {5, true}, {6, false}, {7, false}, {kNever, false},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 // --- context and camera -------------------------------------------------------
 
 void GlTest::SetUpTestSuite() {
-    if (gfx_offscreen_width() == frame_width && gfx_offscreen_height() == frame_height) return;
-    ASSERT_EQ(gfx_offscreen_open(frame_width, frame_height), 1) << gfx_offscreen_error();
+    if (gfx_offscreen_width() == kFrameWidth && gfx_offscreen_height() == kFrameHeight) return;
+    ASSERT_EQ(gfx_offscreen_open(kFrameWidth, kFrameHeight), 1) << gfx_offscreen_error();
 }
 
 void GlTest::SetUp() { reset_state(); }
@@ -62,10 +62,10 @@ void begin_ortho_probe(double extent) {
 }
 
 double probe_x(float window_x, double extent) {
-    return (double(window_x) - frame_width / 2.0) * extent / (frame_width / 2.0);
+    return (double(window_x) - kFrameWidth / 2.0) * extent / (kFrameWidth / 2.0);
 }
 double probe_y(float window_y, double extent) {
-    return (double(window_y) - frame_height / 2.0) * extent / (frame_height / 2.0);
+    return (double(window_y) - kFrameHeight / 2.0) * extent / (kFrameHeight / 2.0);
 }
 
 // --- captured geometry --------------------------------------------------------
@@ -78,7 +78,7 @@ std::vector<FbPrimitive> capture(const std::function<void()>& draw) {
     const GLint used = glRenderMode(GL_RENDER);
     EXPECT_GE(used, 0) << "feedback buffer overflowed";
 
-    constexpr int vertex_floats = 11;  // x y z, r g b a, s t r q
+    constexpr int kVertexFloats = 11;  // x y z, r g b a, s t r q
     auto vertex_at = [&](GLint i) {
         const GLfloat* v = &buffer[size_t(i)];
         return FbVertex{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
@@ -102,7 +102,7 @@ std::vector<FbPrimitive> capture(const std::function<void()>& draw) {
             ADD_FAILURE() << "unknown feedback token " << token;
             break;
         }
-        for (int k = 0; k < vertices; ++k, i += vertex_floats)
+        for (int k = 0; k < vertices; ++k, i += kVertexFloats)
             primitive.vertices.push_back(vertex_at(i));
         primitives.push_back(std::move(primitive));
     }
@@ -271,9 +271,9 @@ void expect_colour(const GlState& state, float r, float g, float b) {
 
 Image read_frame() {
     Image image;
-    image.width = frame_width;
-    image.height = frame_height;
-    image.rgba.resize(size_t(frame_width) * frame_height * 4);
+    image.width = kFrameWidth;
+    image.height = kFrameHeight;
+    image.rgba.resize(size_t(kFrameWidth) * kFrameHeight * 4);
     gfx_offscreen_read_rgba(image.rgba.data());
     return image;
 }

@@ -13,8 +13,8 @@
 
 #include "tests/kit/image.h"
 
-constexpr int frame_width = 640;
-constexpr int frame_height = 480;
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
 
 // --- context and camera -------------------------------------------------------
 // Every GL test derives from this: the context opens once per process, and

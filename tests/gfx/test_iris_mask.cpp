@@ -11,7 +11,7 @@
 namespace {
 
 // Pixels per unit in the plane of the base matrix (z = -3, the near plane).
-constexpr double pixels_per_unit = frame_width / 2.66;
+constexpr double kPixelsPerUnit = kFrameWidth / 2.66;
 
 }  // namespace
 
@@ -33,10 +33,10 @@ TEST_F(IrisMask, LeavesAClearDiscAndBlacksOutTheRing) {
         begin_frame(1, 1, 1);
         gfx_iris_mask(c.radius);
         const Image frame = read_frame();
-        const double edge = c.clear_radius * pixels_per_unit;
+        const double edge = c.clear_radius * kPixelsPerUnit;
         size_t wrong = 0;
-        for (int y = 0; y < frame_height; ++y)
-            for (int x = 0; x < frame_width; ++x) {
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x) {
                 const double d = std::hypot(x + 0.5 - 320, y + 0.5 - 240);
                 const uint8_t* p = frame.at(x, y);
                 // One pixel of slack at the edge for the polygonal circle.
@@ -48,16 +48,16 @@ TEST_F(IrisMask, LeavesAClearDiscAndBlacksOutTheRing) {
 }
 
 TEST_F(IrisMask, RingRunsFromRToRPlus5OverSixtyFiveAngles) {
-    constexpr double extent = 8;
+    constexpr double kExtent = 8;
     for (float r : {0.5f, 2.0f}) {
         SCOPED_TRACE(r);
-        begin_ortho_probe(extent);
+        begin_ortho_probe(kExtent);
         const std::vector<FbPrimitive> ring = capture([&] { gfx_iris_mask(r); });
         EXPECT_EQ(ring.size(), 128u);  // a strip of 130 vertices
         double largest_angle = 0;
         for (const FbPrimitive& triangle : ring)
             for (const FbVertex& v : triangle.vertices) {
-                const double x = probe_x(v.x, extent), y = probe_y(v.y, extent);
+                const double x = probe_x(v.x, kExtent), y = probe_y(v.y, kExtent);
                 const double d = std::hypot(x, y);
                 EXPECT_TRUE(std::fabs(d - r) < 1e-3 || std::fabs(d - (r + 5)) < 1e-3) << d;
                 EXPECT_EQ(v.r + v.g + v.b, 0.0f) << "black";

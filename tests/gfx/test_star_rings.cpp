@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr double extent = 40;
+constexpr double kExtent = 40;
 
 }  // namespace
 
 class StarRings : public GlTest {};
 
 TEST_F(StarRings, OneRingAlternatesTipsAndNotches) {
-    begin_ortho_probe(extent);
+    begin_ortho_probe(kExtent);
     const std::vector<FbPrimitive> star = capture([] { gfx_star_rings(0.6f, 1, 0); });
     EXPECT_EQ(count_kind(star, FbPrimitive::polygon), 3u * 20);
     const std::vector<FbPrimitive> lines = lines_of(star);
@@ -34,21 +34,21 @@ TEST_F(StarRings, OneRingAlternatesTipsAndNotches) {
                                        : lines[e.first_line + 9].vertices[1];
             const double theta = 0.6283184 * (m + 1);  // from +y towards +x
             const double radius = m % 2 ? e.tip : e.notch;
-            EXPECT_NEAR(probe_x(v.x, extent), radius * std::sin(theta), 1e-3);
-            EXPECT_NEAR(probe_y(v.y, extent), radius * std::cos(theta), 1e-3);
+            EXPECT_NEAR(probe_x(v.x, kExtent), radius * std::sin(theta), 1e-3);
+            EXPECT_NEAR(probe_y(v.y, kExtent), radius * std::cos(theta), 1e-3);
         }
     }
     // The tip at 360 degrees points straight up.
     const FbVertex& up = lines[10 + 9].vertices[0];
-    EXPECT_NEAR(probe_x(up.x, extent), 0, 1e-3);
-    EXPECT_NEAR(probe_y(up.y, extent), 0.7, 1e-3);
+    EXPECT_NEAR(probe_x(up.x, kExtent), 0, 1e-3);
+    EXPECT_NEAR(probe_y(up.y, kExtent), 0.7, 1e-3);
 }
 
 TEST_F(StarRings, OnlyTheSwingTurnsTheRings) {
     // Flat rings have every top-face vertex at the same depth (z = 6 - 26).
     for (int swing : {0, 1}) {
         SCOPED_TRACE(swing);
-        begin_ortho_probe(extent);
+        begin_ortho_probe(kExtent);
         const std::vector<FbPrimitive> star = capture([&] { gfx_star_rings(1.1f, 3, swing); });
         EXPECT_EQ(count_kind(star, FbPrimitive::polygon), 3u * 3 * 20);
         float nearest = 1e9f, farthest = -1e9f;
@@ -69,13 +69,13 @@ TEST_F(StarRings, GridPlacesFiguresWithSteppedPhases) {
     };
     for (const Case c : {Case{1, 0.3f}, Case{2, 0.3f}, Case{3, 4.25f}}) {
         SCOPED_TRACE(c.count);
-        begin_ortho_probe(extent);
+        begin_ortho_probe(kExtent);
         const std::vector<FbPrimitive> grid = capture([&] { gfx_star_grid(c.t, c.count, 1); });
         // Each figure alone, at its place with its phase, drawn in grid order.
         std::vector<FbPrimitive> expected;
         for (int i = 0; i < c.count; ++i)
             for (int j = 0; j < c.count; ++j) {
-                begin_ortho_probe(extent);
+                begin_ortho_probe(kExtent);
                 glTranslatef(float(7 * j - 3.5 * (c.count - 1)), float(6 * i - 3 * (c.count - 1)), 0);
                 const float phase = float(double(c.t) + 0.1 * (i + j));
                 const std::vector<FbPrimitive> one = capture([&] { gfx_star_rings(phase, 1, 1); });
@@ -175,6 +175,6 @@ TEST_F(StarRings, SwingingRingsFollowTheirFormulasPointByPoint) {
             strips.push_back(strip);
         }
     }
-    begin_ortho_probe(extent);
-    expect_strips(capture([&] { gfx_star_rings(t, 3, 1); }), strips, extent, 2e-3);
+    begin_ortho_probe(kExtent);
+    expect_strips(capture([&] { gfx_star_rings(t, 3, 1); }), strips, kExtent, 2e-3);
 }

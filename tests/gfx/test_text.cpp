@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr double extent = 10;  // probe camera: object x, y in [-10, 10]
-constexpr double sixth = 0.16666666666666666;
-constexpr double degrees_per_radian = 57.29577951308232;
+constexpr double kExtent = 10;  // probe camera: object x, y in [-10, 10]
+constexpr double kSixth = 0.16666666666666666;
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 struct Letter {
     double x, y;       // centre
@@ -24,7 +24,7 @@ struct Letter {
 
 // Each non-space letter arrives as one quad, split into two triangles.
 std::vector<Letter> captured_letters(const char* text, float t) {
-    begin_ortho_probe(extent);
+    begin_ortho_probe(kExtent);
     const std::vector<FbPrimitive> primitives = capture([&] { gfx_draw_text(text, t); });
     std::vector<Letter> letters;
     EXPECT_EQ(primitives.size() % 2, 0u);
@@ -36,8 +36,8 @@ std::vector<Letter> captured_letters(const char* text, float t) {
         const FbVertex *bottom_left = nullptr, *bottom_right = nullptr;
         float bottom = -1e9f;
         for (const FbVertex& v : corners) {
-            letter.x += probe_x(v.x, extent) / double(corners.size());
-            letter.y += probe_y(v.y, extent) / double(corners.size());
+            letter.x += probe_x(v.x, kExtent) / double(corners.size());
+            letter.y += probe_y(v.y, kExtent) / double(corners.size());
             letter.left = std::min(letter.left, v.s);
             letter.top = std::min(letter.top, v.t);
             bottom = std::max(bottom, v.t);
@@ -51,14 +51,14 @@ std::vector<Letter> captured_letters(const char* text, float t) {
             ADD_FAILURE() << "letter " << letters.size() << " has no bottom edge";
             continue;
         }
-        const double dx = probe_x(bottom_right->x, extent) - probe_x(bottom_left->x, extent);
-        const double dy = probe_y(bottom_right->y, extent) - probe_y(bottom_left->y, extent);
-        letter.angle = std::atan2(dy, dx) * degrees_per_radian;
+        const double dx = probe_x(bottom_right->x, kExtent) - probe_x(bottom_left->x, kExtent);
+        const double dy = probe_y(bottom_right->y, kExtent) - probe_y(bottom_left->y, kExtent);
+        letter.angle = std::atan2(dy, dx) * kDegreesPerRadian;
         // The bottom-left corner sits at (-0.5, -0.5) of the turned letter: upright.
-        const double a = letter.angle / degrees_per_radian;
-        EXPECT_NEAR(probe_x(bottom_left->x, extent) - letter.x,
+        const double a = letter.angle / kDegreesPerRadian;
+        EXPECT_NEAR(probe_x(bottom_left->x, kExtent) - letter.x,
                     -0.5 * std::cos(a) + 0.5 * std::sin(a), 1e-4);
-        EXPECT_NEAR(probe_y(bottom_left->y, extent) - letter.y,
+        EXPECT_NEAR(probe_y(bottom_left->y, kExtent) - letter.y,
                     -0.5 * std::sin(a) - 0.5 * std::cos(a), 1e-4);
         letters.push_back(letter);
     }
@@ -119,8 +119,8 @@ TEST_F(Text, EachByteSamplesItsGlyphCell) {
         const char text[2] = {c.byte, 0};
         const std::vector<Letter> letters = captured_letters(text, 0);
         ASSERT_EQ(letters.size(), 1u);
-        EXPECT_FLOAT_EQ(letters[0].left, float(c.column * sixth));
-        EXPECT_FLOAT_EQ(letters[0].top, float(c.row * sixth + 0.01));
+        EXPECT_FLOAT_EQ(letters[0].left, float(c.column * kSixth));
+        EXPECT_FLOAT_EQ(letters[0].top, float(c.row * kSixth + 0.01));
     }
 }
 
@@ -130,7 +130,7 @@ TEST_F(Text, GlyphsShowUprightInTheFontsColoursAtAlpha240) {
     begin_frame();
     gfx_draw_text("ab", 0);
     const Image frame = read_frame();
-    const double pixels_per_unit = frame_width / 2.66;
+    const double pixels_per_unit = kFrameWidth / 2.66;
     const int a_x = int(std::lround(320 - 0.2 * pixels_per_unit));
     const int b_x = int(std::lround(320 + 0.2 * pixels_per_unit));
     auto expect_pixel = [&](int x, int y, int r, int g, int b) {

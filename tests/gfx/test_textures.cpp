@@ -189,7 +189,7 @@ TEST_F(Textures, TextureOriginSamplesThePicturesTopLeft) {
     }
     // The font's first cell ('a') is at the top-left: its bar, red 100 green 100.
     const Image font = show(gfx_font_texture);
-    const uint8_t* a_bar = font.at(frame_width / 12, frame_height / 24);
+    const uint8_t* a_bar = font.at(kFrameWidth / 12, kFrameHeight / 24);
     EXPECT_NEAR(a_bar[0], 100, 8);
     EXPECT_NEAR(a_bar[1], 100, 8);
 }

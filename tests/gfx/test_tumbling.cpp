@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr double extent = 3;
+constexpr double kExtent = 3;
 
-double px(const FbVertex& v) { return probe_x(v.x, extent); }
-double py(const FbVertex& v) { return probe_y(v.y, extent); }
+double px(const FbVertex& v) { return probe_x(v.x, kExtent); }
+double py(const FbVertex& v) { return probe_y(v.y, kExtent); }
 
 void expect_tumbler_state(const GlState& before, const GlState& after) {
     EXPECT_FALSE(after.cull_face);
@@ -34,7 +34,7 @@ TEST_F(Tumbling, SwarmOfBrightnessZeroIsBlack) {
     gfx_triangle_swarm(3.3f, 0);
     const Image frame = read_frame();
     size_t black = 0;
-    for (int i = 0; i < frame_width * frame_height; ++i) {
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) {
         const uint8_t* p = &frame.rgba[size_t(i) * 4];
         EXPECT_TRUE((p[0] == 0 && p[1] == 0 && p[2] == 0) || (p[0] == 128 && p[1] == 128))
             << "pixel " << i;
@@ -47,7 +47,7 @@ TEST_F(Tumbling, SwarmOfBrightnessZeroIsBlack) {
 TEST_F(Tumbling, BallBandsAreSeparateBreathingShades) {
     // At t = 0 nothing is turned; the upper edges have radius sin 0 = 0 and
     // the lower ones sin 1 x cos(latitude).
-    begin_ortho_probe(extent);
+    begin_ortho_probe(kExtent);
     const std::vector<FbPrimitive> ball = capture([] { gfx_textured_ball(0); });
     EXPECT_EQ(count_kind(ball, FbPrimitive::polygon), 8u * 32);
     EXPECT_EQ(count_kind(ball, FbPrimitive::line), 16u * 16);
@@ -91,7 +91,7 @@ TEST_F(Tumbling, OutlinesWinOverTheirOwnFaces) {
         begin_frame();
         gfx_triangle_swarm(t, 1);
         const Image frame = read_frame();
-        for (int i = 0; i < frame_width * frame_height; ++i) {
+        for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) {
             const uint8_t* p = &frame.rgba[size_t(i) * 4];
             if (std::abs(p[2] - 51) > 2) continue;  // blue 0.2 marks the swarm
             if (std::abs(p[0] - 128) <= 2) ++outline;
@@ -148,8 +148,8 @@ TEST_F(Tumbling, SwarmFollowsItsFormulasWhileTumbling) {
         const float lr = 0.5f * k, lg = float(0.5 * k * g);
         strips.push_back({true, turn, {{p0, lr, lg, fb}, {p1, lr, lg, fb}, {p2, lr, lg, fb}, {p0, lr, lg, fb}}});
     }
-    begin_ortho_probe(extent);
-    expect_strips(capture([&] { gfx_triangle_swarm(t, k); }), strips, extent);
+    begin_ortho_probe(kExtent);
+    expect_strips(capture([&] { gfx_triangle_swarm(t, k); }), strips, kExtent);
 }
 
 TEST_F(Tumbling, BallRingsFollowTheirFormulasWhileTumbling) {
@@ -173,6 +173,6 @@ TEST_F(Tumbling, BallRingsFollowTheirFormulasWhileTumbling) {
     }
     FixtureData data;
     ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
-    begin_ortho_probe(extent);
-    expect_strips(lines_of(capture([&] { gfx_textured_ball(t); })), rings, extent);
+    begin_ortho_probe(kExtent);
+    expect_strips(lines_of(capture([&] { gfx_textured_ball(t); })), rings, kExtent);
 }

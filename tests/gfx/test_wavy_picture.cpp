@@ -11,13 +11,13 @@
 class WavyPicture : public GlTest {};
 
 TEST_F(WavyPicture, VerticesFollowTheWaves) {
-    constexpr double extent = 4;
+    constexpr double kExtent = 4;
     struct Case {
         float a, b;
     };
     for (const Case c : {Case{0, 0}, Case{2.5f, 0}, Case{-1.75f, 0.3f}}) {
         SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b);
-        begin_ortho_probe(extent);
+        begin_ortho_probe(kExtent);
         const std::vector<FbPrimitive> sheet = capture([&] { gfx_wavy_picture(c.a, 3, c.b); });
         ASSERT_EQ(sheet.size(), 512u);  // 256 quads as triangle pairs
         const double A = float(3 * c.a), B = float(5 * c.b);
@@ -31,17 +31,17 @@ TEST_F(WavyPicture, VerticesFollowTheWaves) {
                                  0.1 * B * std::sin(row + column + B) - 2.25;
                 const double y = -0.21875 * row + 0.1 * std::cos(row + A) +
                                  0.1 * B * std::cos(row + column + B) + 1.75;
-                ASSERT_NEAR(probe_x(v.x, extent), x, 1e-4) << row << "," << column;
-                ASSERT_NEAR(probe_y(v.y, extent), y, 1e-4) << row << "," << column;
+                ASSERT_NEAR(probe_x(v.x, kExtent), x, 1e-4) << row << "," << column;
+                ASSERT_NEAR(probe_y(v.y, kExtent), y, 1e-4) << row << "," << column;
             }
     }
     // The corners named by the formulas at a = b = 0, before the centring.
-    begin_ortho_probe(extent);
+    begin_ortho_probe(kExtent);
     const std::vector<FbPrimitive> sheet = capture([] { gfx_wavy_picture(0, 0, 0); });
     bool top_left = false, bottom_right = false;
     for (const FbPrimitive& triangle : sheet)
         for (const FbVertex& v : triangle.vertices) {
-            const double x = probe_x(v.x, extent) + 2.25, y = probe_y(v.y, extent) - 1.75;
+            const double x = probe_x(v.x, kExtent) + 2.25, y = probe_y(v.y, kExtent) - 1.75;
             if (v.s == 0 && v.t == 0) {
                 top_left = true;
                 EXPECT_NEAR(x, 0, 1e-4);
@@ -66,8 +66,8 @@ TEST_F(WavyPicture, CoversTheViewWithThePictureUpright) {
             gfx_wavy_picture(a, picture, 0);
             const Image frame = read_frame();
             size_t uncovered = 0;
-            for (int y = 0; y < frame_height; ++y)
-                for (int x = 0; x < frame_width; ++x) {
+            for (int y = 0; y < kFrameHeight; ++y)
+                for (int x = 0; x < kFrameWidth; ++x) {
                     const uint8_t* p = frame.at(x, y);
                     uncovered += p[0] > 200 && p[1] < 60 && p[2] > 200;
                 }
@@ -104,15 +104,15 @@ TEST_F(WavyPicture, IsDepthTestedButWritesNoDepth) {
     glVertex3f(0.2f, 0.2f, -0.5f);
     glVertex3f(-0.2f, 0.2f, -0.5f);
     glEnd();
-    std::vector<float> depth_before(frame_width * frame_height);
-    glReadPixels(0, 0, frame_width, frame_height, GL_DEPTH_COMPONENT, GL_FLOAT,
+    std::vector<float> depth_before(kFrameWidth * kFrameHeight);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_DEPTH_COMPONENT, GL_FLOAT,
                  depth_before.data());
     gfx_wavy_picture(0.4f, 2, 0);
     const Image frame = read_frame();
     const uint8_t* centre = frame.at(320, 240);
     EXPECT_EQ(centre[0] + centre[1] + centre[2], 3 * 255) << "the sheet hid a nearer square";
-    std::vector<float> depth_after(frame_width * frame_height);
-    glReadPixels(0, 0, frame_width, frame_height, GL_DEPTH_COMPONENT, GL_FLOAT,
+    std::vector<float> depth_after(kFrameWidth * kFrameHeight);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_DEPTH_COMPONENT, GL_FLOAT,
                  depth_after.data());
     EXPECT_EQ(depth_before, depth_after);
 }
