@@ -117,11 +117,11 @@ int demo_closing_wipe(DemoState& state, double pulse_18);
 
 // --- constant tables --------------------------------------------------------
 
-extern const char* const demo_animal_words[9];   // Swahili animal names, by picture index
-extern const char* const demo_greetings[17];     // scene 6, by greeting number
-extern const float demo_greeting_x[17];          // drawn at x = 2 * demo_greeting_x[i]
+extern const char* const demo_animal_words[9];  // Swahili animal names, by picture index
+extern const char* const demo_greetings[17];    // scene 6, by greeting number
+extern const float demo_greeting_x[17];         // drawn at x = 2 * demo_greeting_x[i]
 extern const float demo_greeting_y[17];
-extern const char* const demo_credits[4];        // scene 7's closing credits, in order
+extern const char* const demo_credits[4];  // scene 7's closing credits, in order
 
 // --- beat pulses ------------------------------------------------------------
 

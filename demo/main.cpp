@@ -14,7 +14,8 @@ namespace {
 int demo_open_window() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scenes sort their solids by depth
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Surface* screen = SDL_SetVideoMode(640, 480, 32, SDL_OPENGL | SDL_DOUBLEBUF | SDL_FULLSCREEN);
+    SDL_Surface* screen =
+        SDL_SetVideoMode(640, 480, 32, SDL_OPENGL | SDL_DOUBLEBUF | SDL_FULLSCREEN);
     char driver[32] = "";
     if (screen == nullptr || SDL_VideoDriverName(driver, sizeof driver) == nullptr) return 0;
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
@@ -31,7 +32,8 @@ int demo_main(int argc, char** argv) {
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
     if (!demo_open_window()) {
         SDL_Quit();
-        std::fputs("zorvandu: no display found; to make a video instead use build/capture\n", stderr);
+        std::fputs("zorvandu: no display found; to make a video instead use build/capture\n",
+                   stderr);
         return 1;
     }
     SDL_ShowCursor(SDL_DISABLE);

@@ -20,8 +20,8 @@ struct PulsedSample {
 
 constexpr PulsedSample kPulsedSamples[] = {
     // sample  rate      length   peak
-    {     18,  15.0 },  // 0.658 s  0.164 s
-    {     19,  80.0 },  // 0.123 s  0.031 s
+    {18, 15.0},  // 0.658 s  0.164 s
+    {19, 80.0},  // 0.123 s  0.031 s
 };
 static_assert(sizeof(kPulsedSamples) / sizeof(kPulsedSamples[0]) == 2, "two pulsed samples");
 
@@ -36,9 +36,12 @@ DemoPulse pulses[2];
 
 double demo_pulse(int sample, float t) {
     int k;
-    if (sample == 18) k = 0;
-    else if (sample == 19) k = 1;
-    else return 0.0;
+    if (sample == 18)
+        k = 0;
+    else if (sample == 19)
+        k = 1;
+    else
+        return 0.0;
 
     DemoPulse& pulse = pulses[k];
     const int32_t age = demo_song.trigger_age(sample);

@@ -57,7 +57,8 @@ int demo_startup() {
 
     if (!demo_wait_first_row(pt_position, demo_clock_ms, kFirstRowLimitMs)) {
         pt_stop();
-        return demo_fail("zorvandu: the audio device never asked for sound; the music did not start\n");
+        return demo_fail(
+            "zorvandu: the audio device never asked for sound; the music did not start\n");
     }
     return 1;
 }

@@ -14,13 +14,13 @@ struct SceneWindow {
 
 constexpr SceneWindow kSceneWindows[] = {
     // first   last          scene                    order
-    {     0,     99,         demo_scene_crew      },  //  0
-    {   100,    199,         demo_scene_title     },  //  1
-    {   200,    299,         demo_scene_lesson    },  //  2
-    {   300,    599,         demo_scene_animals   },  //  3-5
-    {   600,    899,         demo_scene_phrases   },  //  6-8
-    {   900,   1199,         demo_scene_greetings },  //  9-11
-    {  1200,   0xFFFFFFFFu,  demo_scene_finale    },  // 12-
+    {0, 99, demo_scene_crew},                //  0
+    {100, 199, demo_scene_title},            //  1
+    {200, 299, demo_scene_lesson},           //  2
+    {300, 599, demo_scene_animals},          //  3-5
+    {600, 899, demo_scene_phrases},          //  6-8
+    {900, 1199, demo_scene_greetings},       //  9-11
+    {1200, 0xFFFFFFFFu, demo_scene_finale},  // 12-
 };
 constexpr int kSceneCount = sizeof(kSceneWindows) / sizeof(kSceneWindows[0]);
 static_assert(kSceneCount == 7, "seven scenes");

@@ -48,9 +48,11 @@ uint32_t skipped_ms = 0;  // ?seek: song time rendered silently before the run
 
 // The page's hooks; each takes at most one text.
 void web_tell_page(const char* event, const char* text) {
-    EM_ASM({
-        if (window.zkPage) window.zkPage.onPhase(UTF8ToString($0), $1 ? UTF8ToString($1) : "");
-    }, event, text);
+    EM_ASM(
+        {
+            if (window.zkPage) window.zkPage.onPhase(UTF8ToString($0), $1 ? UTF8ToString($1) : "");
+        },
+        event, text);
 }
 
 void web_fail(const char* line) {
@@ -62,15 +64,15 @@ void web_fail(const char* line) {
 // on the cards) must not end it, so the queue is emptied unread.
 void web_discard_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event)) {}
 }
 
 // The desktop's rule: a key press or a button press on the picture ends the run.
 void web_drain_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT)
+        if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+            event.type == SDL_QUIT)
             state.quit = 1;
     }
 }
@@ -120,11 +122,11 @@ void web_run_step() {
 // The browser's frame callback: one state step, then back to the browser.
 void web_frame() {
     switch (phase) {
-    case WEB_WAITING: web_wait_step(); break;
-    case WEB_RUNNING: web_run_step(); break;
-    case WEB_TITLE:
-    case WEB_ENDED:
-    case WEB_FAILED: web_discard_events(); break;
+        case WEB_WAITING: web_wait_step(); break;
+        case WEB_RUNNING: web_run_step(); break;
+        case WEB_TITLE:
+        case WEB_ENDED:
+        case WEB_FAILED: web_discard_events(); break;
     }
     // Between runs the canvas stays black under the page's cards.
     if (phase != WEB_RUNNING) web_clear();

@@ -74,8 +74,10 @@ void gfx_nested_rings(float t) {
         }
         double R = 0;
         for (int n = 0; n <= 10; ++n) {
-            if (pass == 0) glColor3f(float(0.1 * n), float(1 - 0.1 * n), 0);
-            else if (pass < 3) glColor3f(float(1 - 0.1 * n), 0, 0.6f);
+            if (pass == 0)
+                glColor3f(float(0.1 * n), float(1 - 0.1 * n), 0);
+            else if (pass < 3)
+                glColor3f(float(1 - 0.1 * n), 0, 0.6f);
             // Each ring's centre orbits on a circle of 0.43, neighbours half a
             // radian apart; the outer circle sits 0.15 to the right.
             const double alpha = 0.5 * n + double(T);
@@ -127,8 +129,8 @@ void gfx_spiral_band(float t) {
                 colour = {float(0.3 * (std::sin(2 * td) + 1)), float(0.5 - u / 300),
                           float(0.2 * (std::sin(2 * u - 10 * td) + 1))};
             // The outer edge is 0.3 further out and 0.2 radians ahead.
-            emit_step(pass, &colour, q * std::sin(p), q * std::cos(p), (q + 0.3) * std::sin(p + 0.2),
-                      (q + 0.3) * std::cos(p + 0.2), 0, -0.6);
+            emit_step(pass, &colour, q * std::sin(p), q * std::cos(p),
+                      (q + 0.3) * std::sin(p + 0.2), (q + 0.3) * std::cos(p + 0.2), 0, -0.6);
         }
         glEnd();
     }

@@ -10,18 +10,18 @@
 #include <cstdlib>
 
 const char* const gfx_picture_files[12] = {
-    "data/lionzor.jpg",     //  0 lion
-    "data/jagzor.jpg",      //  1 jaguar
-    "data/girazor.jpg",     //  2 giraffe
-    "data/bufzor.jpg",      //  3 buffalo
-    "data/elezor.jpg",      //  4 elephant, also the ball's cover
-    "data/flamzor.jpg",     //  5 flamingo
-    "data/monkzor.jpg",     //  6 monkey
-    "data/croczor.jpg",     //  7 crocodile
-    "data/zebrzor2.jpg",    //  8 zebra
-    "data/zorke.jpg",       //  9 title picture
-    "data/puu_small.jpg",   // 10 the great tree
-    "data/oho_small.jpg",   // 11 greetings backdrop
+    "data/lionzor.jpg",    //  0 lion
+    "data/jagzor.jpg",     //  1 jaguar
+    "data/girazor.jpg",    //  2 giraffe
+    "data/bufzor.jpg",     //  3 buffalo
+    "data/elezor.jpg",     //  4 elephant, also the ball's cover
+    "data/flamzor.jpg",    //  5 flamingo
+    "data/monkzor.jpg",    //  6 monkey
+    "data/croczor.jpg",    //  7 crocodile
+    "data/zebrzor2.jpg",   //  8 zebra
+    "data/zorke.jpg",      //  9 title picture
+    "data/puu_small.jpg",  // 10 the great tree
+    "data/oho_small.jpg",  // 11 greetings backdrop
 };
 
 uint32_t gfx_picture_textures[12];
@@ -43,8 +43,8 @@ bool usable_size(const char* path, int width, int height) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest > 0 && (width > largest || height > largest)) {
-        gfx_set_error("%s: %dx%d is larger than the largest texture (%d)", path, width,
-                      height, int(largest));
+        gfx_set_error("%s: %dx%d is larger than the largest texture (%d)", path, width, height,
+                      int(largest));
         return false;
     }
     return true;

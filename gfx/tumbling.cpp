@@ -121,8 +121,10 @@ void gfx_ball_bands(float t) {
     for (int j = 0; j < kBallSteps; j += 2) {
         const double lower_latitude = j * kSixteenthPi - kHalfPi;
         const double upper_latitude = (j + 2) * kSixteenthPi - kHalfPi;
-        const double upper_y = std::sin(upper_latitude), upper_radius = A * std::cos(upper_latitude);
-        const double lower_y = std::sin(lower_latitude), lower_radius = B * std::cos(lower_latitude);
+        const double upper_y = std::sin(upper_latitude),
+                     upper_radius = A * std::cos(upper_latitude);
+        const double lower_y = std::sin(lower_latitude),
+                     lower_radius = B * std::cos(lower_latitude);
         const double upper_t = (j + 2) / 16.0, lower_t = j / 16.0;
 
         glColor3f(1, 1, 1);

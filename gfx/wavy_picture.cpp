@@ -18,8 +18,8 @@ void sheet_vertex(int r, int c, float A, float B) {
     const double swirl = kWaveSize * double(B);
     const double x = kColumnWidth * c + kWaveSize * std::sin(c + double(A)) +
                      swirl * std::sin(r + c + double(B));
-    const double y = -kRowHeight * r + kWaveSize * std::cos(r + double(A)) +
-                     swirl * std::cos(r + c + double(B));
+    const double y =
+        -kRowHeight * r + kWaveSize * std::cos(r + double(A)) + swirl * std::cos(r + c + double(B));
     // Texture t = 0 is the picture's top edge, and row 0 is the sheet's top.
     glTexCoord2f(float(c) / kGridCells, float(r) / kGridCells);
     glVertex3f(float(x), float(y), 0);

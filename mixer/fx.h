@@ -16,8 +16,8 @@
 // from `input` to `output` (the graph passes the same buffer for both, and 2
 // channels), with the song position of the render call.
 struct FxUnit {
-    void (*render)(FxUnit* unit, const float* input, float* output, int frames,
-                   int channels, int32_t position);
+    void (*render)(FxUnit* unit, const float* input, float* output, int frames, int channels,
+                   int32_t position);
 };
 
 // Saturating two-stage (four-pole) high-pass, two channels.
@@ -26,8 +26,8 @@ struct FxHighpass {
     float state[2][4];  // per channel p1, p2 (stage 1), p3, p4 (stage 2)
     float feedback_1;   // resonance feedback of stage 1, from fx_highpass_tune
     float feedback_2;
-    float coef_1;       // smoothing coefficient of stage 1
-    float res_1;        // resonance of stage 1
+    float coef_1;  // smoothing coefficient of stage 1
+    float res_1;   // resonance of stage 1
     float coef_2;
     float res_2;
 };
@@ -40,11 +40,11 @@ struct FxEcho {
     float* line_b;
     int32_t capacity_a;  // allocated values
     int32_t capacity_b;
-    int32_t length_a;    // active values, 1..capacity
+    int32_t length_a;  // active values, 1..capacity
     int32_t length_b;
-    int32_t write_a;     // slot index of the next write
+    int32_t write_a;  // slot index of the next write
     int32_t write_b;
-    int32_t read_a;      // slot index of the next read: write + 1 modulo the length
+    int32_t read_a;  // slot index of the next read: write + 1 modulo the length
     int32_t read_b;
     float wet_left;
     float wet_right;
@@ -70,13 +70,13 @@ extern const double fx_formant_coeffs[5][11];
 // Lines of len_a and len_b values (at least 1), all 0; read positions start
 // one slot after the write positions. Makes its own high-pass
 // (coef 0.01, res 0, coef 0.12, res 0). Null when memory could not be had.
-FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a,
-                    float feedback_b, float dry, float wet);
+FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a, float feedback_b,
+                    float dry, float wet);
 // Active lengths, each cut to its capacity (and at least 1); a write
 // position beyond a new length is taken modulo it; read = write + 1.
 void fx_echo_set_lengths(FxEcho* echo, int length_a, int length_b);
-void fx_echo_render(FxUnit* unit, const float* input, float* output, int frames,
-                    int channels, int32_t position);
+void fx_echo_render(FxUnit* unit, const float* input, float* output, int frames, int channels,
+                    int32_t position);
 
 // --- High-pass ------------------------------------------------------------------
 FxHighpass* fx_highpass_new(int channels, float coef_1, float res_1, float coef_2, float res_2);
@@ -85,16 +85,16 @@ void fx_highpass_tune(FxHighpass* filter);
 // Halving saturator, clamp to +-0.999, then the input minus its four-pole
 // low-passed version. `channel` is 0 or 1.
 float fx_highpass_step(FxHighpass* filter, float x, int channel);
-void fx_highpass_render(FxUnit* unit, const float* input, float* output, int frames,
-                        int channels, int32_t position);
+void fx_highpass_render(FxUnit* unit, const float* input, float* output, int frames, int channels,
+                        int32_t position);
 
 // --- Formant --------------------------------------------------------------------
 FxUnit* fx_formant_new(int channels, int set);
 // One output of set `set` (0..4) for input x; shifts the ten-value history.
 double fx_formant_step(double x, int set, double* history);
 // Renders with the set in use, then takes the next set from the position.
-void fx_formant_render(FxUnit* unit, const float* input, float* output, int frames,
-                       int channels, int32_t position);
+void fx_formant_render(FxUnit* unit, const float* input, float* output, int frames, int channels,
+                       int32_t position);
 // Set for a song position: (position / 2) mod 5, kept within 0..4 for
 // negative positions (non-negative remainder: -1 gives 0, -2 gives 4).
 int fx_formant_set_for(int32_t position);

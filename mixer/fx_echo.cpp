@@ -7,20 +7,17 @@
 #include "mixer/mixer.h"
 
 FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a, float feedback_b,
-                    float dry, float wet)
-{
+                    float dry, float wet) {
     if (len_a < 1) len_a = 1;
     if (len_b < 1) len_b = 1;
     auto* e = static_cast<FxEcho*>(mix_allocate(sizeof(FxEcho)));
-    if (e == nullptr)
-        return nullptr;
+    if (e == nullptr) return nullptr;
     e->head.render = fx_echo_render;
     e->capacity_a = len_a;
     e->capacity_b = len_b;
     e->line_a = static_cast<float*>(mix_allocate(sizeof(float) * size_t(len_a)));
     e->line_b = static_cast<float*>(mix_allocate(sizeof(float) * size_t(len_b)));
-    if (e->line_a == nullptr || e->line_b == nullptr)
-        return nullptr;
+    if (e->line_a == nullptr || e->line_b == nullptr) return nullptr;
     for (int i = 0; i < len_a; ++i) e->line_a[i] = 0.0f;
     for (int i = 0; i < len_b; ++i) e->line_b[i] = 0.0f;
     e->feedback_a = feedback_a;
@@ -31,13 +28,11 @@ FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a, float 
     e->write_b = 0;
     fx_echo_set_lengths(e, len_a, len_b);
     e->filter = fx_highpass_new(channels, 0.01f, 0.0f, 0.12f, 0.0f);
-    if (e->filter == nullptr)
-        return nullptr;
+    if (e->filter == nullptr) return nullptr;
     return &e->head;
 }
 
-void fx_echo_set_lengths(FxEcho* e, int a, int b)
-{
+void fx_echo_set_lengths(FxEcho* e, int a, int b) {
     if (a > e->capacity_a) a = e->capacity_a;
     if (b > e->capacity_b) b = e->capacity_b;
     if (a < 1) a = 1;
@@ -55,8 +50,7 @@ void fx_echo_set_lengths(FxEcho* e, int a, int b)
 namespace {
 
 template <bool kResonant>
-void echo_frames(FxEcho* e, const float* input, float* output, int frames)
-{
+void echo_frames(FxEcho* e, const float* input, float* output, int frames) {
     // Positions, gains and filter state in locals: the output buffer could
     // otherwise alias them.
     fx_detail::EchoCursor c;
@@ -69,9 +63,8 @@ void echo_frames(FxEcho* e, const float* input, float* output, int frames)
 
 }  // namespace
 
-void fx_echo_render(FxUnit* unit, const float* input, float* output, int frames,
-                    int channels, int32_t position)
-{
+void fx_echo_render(FxUnit* unit, const float* input, float* output, int frames, int channels,
+                    int32_t position) {
     (void)channels;  // always stereo pairs
     (void)position;
     auto* e = reinterpret_cast<FxEcho*>(unit);

@@ -20,11 +20,10 @@ namespace fx_detail {
 // exceeds threshold k + 1 exactly when the input exceeds 2^k times it; the
 // result is the input times 2^-(number of scaled thresholds it exceeds),
 // without a branch on the signal.
-FX_INLINE float saturate(float x)
-{
+FX_INLINE float saturate(float x) {
     const float a = __builtin_fabsf(x);
-    const int halvings = (a > 0.1f) + (a > 2 * 0.2f) + (a > 4 * 0.4f) + (a > 8 * 0.6f) +
-                         (a > 16 * 0.9f);
+    const int halvings =
+        (a > 0.1f) + (a > 2 * 0.2f) + (a > 4 * 0.4f) + (a > 8 * 0.6f) + (a > 16 * 0.9f);
     static constexpr float kScale[6] = {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
     x *= kScale[halvings];
     x = x > 0.999f ? 0.999f : x;
@@ -36,11 +35,9 @@ FX_INLINE float saturate(float x)
 // stages off denormals once the input is silent. From 2^-40 up the sum
 // rounds back to s itself (1e-21 is below half a single-precision step
 // there), so only values near silence take the slow conversions.
-FX_INLINE float add_tiny(float s)
-{
+FX_INLINE float add_tiny(float s) {
     const float a = __builtin_fabsf(s);
-    if (__builtin_expect(a >= 0x1p-40f, 1))
-        return s;
+    if (__builtin_expect(a >= 0x1p-40f, 1)) return s;
     return float(double(s) + 1e-21);
 }
 
@@ -48,8 +45,7 @@ FX_INLINE float add_tiny(float s)
 // factors are taken as 0 (both are 0 for the resonances 0 in use): adding
 // the zero product changes no value.
 template <bool kResonant>
-FX_INLINE float highpass_step(const FxHighpass& f, float* p, float x)
-{
+FX_INLINE float highpass_step(const FxHighpass& f, float* p, float x) {
     x = saturate(x);
     float drive_1 = x - p[0];
     if (kResonant) drive_1 = drive_1 + f.feedback_1 * (p[0] - p[1]);
@@ -62,10 +58,7 @@ FX_INLINE float highpass_step(const FxHighpass& f, float* p, float x)
     return x - p[3];
 }
 
-inline bool resonant(const FxHighpass& f)
-{
-    return f.feedback_1 != 0.0f || f.feedback_2 != 0.0f;
-}
+inline bool resonant(const FxHighpass& f) { return f.feedback_1 != 0.0f || f.feedback_2 != 0.0f; }
 
 // An echo's moving parts, copied out of its record for a run of frames.
 struct EchoCursor {
@@ -77,8 +70,7 @@ struct EchoCursor {
     float left[4], right[4];
 };
 
-inline void echo_load(EchoCursor& c, const FxEcho& e)
-{
+inline void echo_load(EchoCursor& c, const FxEcho& e) {
     c.line_a = e.line_a;
     c.line_b = e.line_b;
     c.read_a = e.read_a;
@@ -100,8 +92,7 @@ inline void echo_load(EchoCursor& c, const FxEcho& e)
     }
 }
 
-inline void echo_store(const EchoCursor& c, FxEcho& e)
-{
+inline void echo_store(const EchoCursor& c, FxEcho& e) {
     e.read_a = c.read_a;
     e.read_b = c.read_b;
     e.write_a = c.write_a;
@@ -116,8 +107,7 @@ inline void echo_store(const EchoCursor& c, FxEcho& e)
 // written, so the output may go where the input came from.
 template <bool kResonant>
 FX_INLINE void echo_frame(EchoCursor& c, float in_left, float in_right, float* out_left,
-                       float* out_right)
-{
+                          float* out_right) {
     const float a = c.line_a[c.read_a];
     const float b = c.line_b[c.read_b];
     *out_left = a * c.wet_left + in_left * c.dry_left;
@@ -133,14 +123,21 @@ FX_INLINE void echo_frame(EchoCursor& c, float in_left, float in_right, float* o
 // One output of the vowel filter with coefficients t; h holds the last ten
 // outputs, newest first, and is shifted. The sum runs in the written order:
 // its rounding is part of the sound.
-FX_INLINE double formant_step(double x, const double* t, double* h)
-{
+FX_INLINE double formant_step(double x, const double* t, double* h) {
     const double y = t[0] * x + t[1] * h[0] + t[2] * h[1] + t[3] * h[2] + t[4] * h[3] +
                      t[5] * h[4] + t[6] * h[5] + t[7] * h[6] + t[8] * h[7] + t[9] * h[8] +
                      t[10] * h[9];
     // Written out: as a loop the shift would become a library call per sample.
-    h[9] = h[8]; h[8] = h[7]; h[7] = h[6]; h[6] = h[5]; h[5] = h[4];
-    h[4] = h[3]; h[3] = h[2]; h[2] = h[1]; h[1] = h[0]; h[0] = y;
+    h[9] = h[8];
+    h[8] = h[7];
+    h[7] = h[6];
+    h[6] = h[5];
+    h[5] = h[4];
+    h[4] = h[3];
+    h[3] = h[2];
+    h[2] = h[1];
+    h[1] = h[0];
+    h[0] = y;
     return y;
 }
 

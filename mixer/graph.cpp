@@ -26,11 +26,9 @@ void* kept_blocks[1024];
 int kept_block_count = 0;
 bool building = false;  // inside mix_init
 
-void* allocate_zeroed(size_t bytes)
-{
+void* allocate_zeroed(size_t bytes) {
     void* p = std::calloc(1, bytes);
-    if (p == nullptr)
-        return nullptr;
+    if (p == nullptr) return nullptr;
     if (building && default_block_count < int(sizeof default_blocks / sizeof default_blocks[0]))
         default_blocks[default_block_count++] = p;
     else if (!building && kept_block_count < int(sizeof kept_blocks / sizeof kept_blocks[0]))
@@ -38,10 +36,8 @@ void* allocate_zeroed(size_t bytes)
     return p;
 }
 
-void release_default_blocks()
-{
-    while (default_block_count > 0)
-        std::free(default_blocks[--default_block_count]);
+void release_default_blocks() {
+    while (default_block_count > 0) std::free(default_blocks[--default_block_count]);
 }
 
 int mixer_ready = 0;
@@ -52,8 +48,7 @@ static_assert(sizeof kStandardUnits / sizeof kStandardUnits[0] == kStandardUnitC
               "each unit of the standard graph once");
 FxUnit* standard_units[kStandardUnitCount] = {};
 
-FxEcho* standard_echo(StandardUnit unit)
-{
+FxEcho* standard_echo(StandardUnit unit) {
     return reinterpret_cast<FxEcho*>(standard_units[int(unit)]);
 }
 
@@ -62,33 +57,26 @@ FxEcho* standard_echo(StandardUnit unit)
 void* (*mix_allocate)(size_t bytes) = allocate_zeroed;
 int mix_fused_graph = 1;
 
-int mix_ready()
-{
-    return mixer_ready;
-}
+int mix_ready() { return mixer_ready; }
 
 // --- Buses ----------------------------------------------------------------------
 
-int mix_bus_init(MixBus* bus, int frames, int channels)
-{
-    bus->buffer = static_cast<float*>(mix_allocate(sizeof(float) * size_t(frames) * size_t(channels)));
+int mix_bus_init(MixBus* bus, int frames, int channels) {
+    bus->buffer =
+        static_cast<float*>(mix_allocate(sizeof(float) * size_t(frames) * size_t(channels)));
     bus->frames = frames;
     bus->channels = channels;
-    for (MixBusInput& input : bus->inputs)
-        input = MixBusInput{nullptr, 0.0f};
-    for (FxUnit*& unit : bus->units)
-        unit = nullptr;
+    for (MixBusInput& input : bus->inputs) input = MixBusInput{nullptr, 0.0f};
+    for (FxUnit*& unit : bus->units) unit = nullptr;
     return bus->buffer != nullptr;
 }
 
-void mix_bus_clear(MixBus* bus, int frames)
-{
+void mix_bus_clear(MixBus* bus, int frames) {
     // Only the frames this render uses: nothing reads beyond them.
     std::memset(bus->buffer, 0, sizeof(float) * size_t(frames) * size_t(bus->channels));
 }
 
-void mix_bus_add_input(MixBus* bus, MixBus* source, float gain)
-{
+void mix_bus_add_input(MixBus* bus, MixBus* source, float gain) {
     for (MixBusInput& input : bus->inputs)
         if (input.source == nullptr) {
             input = MixBusInput{source, gain};
@@ -96,8 +84,7 @@ void mix_bus_add_input(MixBus* bus, MixBus* source, float gain)
         }
 }
 
-void mix_bus_add_unit(MixBus* bus, FxUnit* unit)
-{
+void mix_bus_add_unit(MixBus* bus, FxUnit* unit) {
     for (FxUnit*& slot : bus->units)
         if (slot == nullptr) {
             slot = unit;
@@ -109,30 +96,22 @@ void mix_bus_add_unit(MixBus* bus, FxUnit* unit)
 
 namespace {
 
-int build_mixer(int rate, int frames)
-{
+int build_mixer(int rate, int frames) {
     mixer_ready = 0;
-    for (FxUnit*& unit : standard_units)
-        unit = nullptr;
+    for (FxUnit*& unit : standard_units) unit = nullptr;
     release_default_blocks();
-    for (MixBus& bus : mix_buses)
-        bus = MixBus{};
-    if (rate <= 0 || frames <= 0)
-        return 0;
+    for (MixBus& bus : mix_buses) bus = MixBus{};
+    if (rate <= 0 || frames <= 0) return 0;
     mix_rate = rate;
     for (MixBus& bus : mix_buses)
-        if (!mix_bus_init(&bus, frames, 2))
-            return 0;
+        if (!mix_bus_init(&bus, frames, 2)) return 0;
     for (int n = 0; n < MIX_MAX_VOICES; ++n) {
         mix_voice_reset(&mix_pending_voices[n]);
         mix_voice_reset(&mix_live_voices[n]);
     }
-    for (MixSample& sample : mix_samples)
-        mix_sample_reset(&sample);
-    for (int n : kStandardBus1Samples)
-        mix_samples[n].bus = &mix_buses[1];
-    for (int n : kStandardBus2Samples)
-        mix_samples[n].bus = &mix_buses[2];
+    for (MixSample& sample : mix_samples) mix_sample_reset(&sample);
+    for (int n : kStandardBus1Samples) mix_samples[n].bus = &mix_buses[1];
+    for (int n : kStandardBus2Samples) mix_samples[n].bus = &mix_buses[2];
 
     auto make_echo = [](const StandardEcho& e) {
         return fx_echo_new(2, e.length_a, e.length_b, e.feedback_a, e.feedback_b, e.dry, e.wet);
@@ -141,28 +120,25 @@ int build_mixer(int rate, int frames)
     for (const StandardUnitSlot& slot : kStandardUnits) {
         FxUnit*& unit = units[int(slot.unit)];
         switch (slot.unit) {
-        case StandardUnit::short_echo: unit = make_echo(kStandardShortEcho); break;
-        case StandardUnit::formant: unit = fx_formant_new(2, kStandardFormantSet); break;
-        case StandardUnit::long_echo: unit = make_echo(kStandardLongEcho); break;
+            case StandardUnit::short_echo: unit = make_echo(kStandardShortEcho); break;
+            case StandardUnit::formant: unit = fx_formant_new(2, kStandardFormantSet); break;
+            case StandardUnit::long_echo: unit = make_echo(kStandardLongEcho); break;
         }
-        if (unit == nullptr)
-            return 0;
+        if (unit == nullptr) return 0;
     }
     // Slot order follows the order of the tables.
     for (const StandardInput& input : kStandardInputs)
         mix_bus_add_input(&mix_buses[input.bus], &mix_buses[input.source], input.gain);
     for (const StandardUnitSlot& slot : kStandardUnits)
         mix_bus_add_unit(&mix_buses[slot.bus], units[int(slot.unit)]);
-    for (int k = 0; k < kStandardUnitCount; ++k)
-        standard_units[k] = units[k];
+    for (int k = 0; k < kStandardUnitCount; ++k) standard_units[k] = units[k];
     mixer_ready = 1;
     return 1;
 }
 
 }  // namespace
 
-int mix_init(int rate, int frames)
-{
+int mix_init(int rate, int frames) {
     building = true;
     const int built = build_mixer(rate, frames);
     building = false;
@@ -177,9 +153,10 @@ namespace {
 // resonance (the loop leaves the resonance terms out), and line positions
 // inside the active lengths (the loop walks the lines in stretches between
 // wraps, and would leave them otherwise).
-bool echo_fits_fused_loop(const FxEcho* e)
-{
-    auto inside = [](int32_t position, int32_t length) { return position >= 0 && position < length; };
+bool echo_fits_fused_loop(const FxEcho* e) {
+    auto inside = [](int32_t position, int32_t length) {
+        return position >= 0 && position < length;
+    };
     return e->head.render == fx_echo_render && !fx_detail::resonant(*e->filter) &&
            e->length_a <= e->capacity_a && e->length_b <= e->capacity_b &&
            inside(e->read_a, e->length_a) && inside(e->write_a, e->length_a) &&
@@ -188,36 +165,29 @@ bool echo_fits_fused_loop(const FxEcho* e)
 
 // The buses hold what the tables describe, with the units mix_init made;
 // anything else takes the general path.
-bool graph_is_standard()
-{
+bool graph_is_standard() {
     for (int b = 0; b < MIX_BUS_COUNT; ++b) {
         const MixBus& bus = mix_buses[b];
         int slot = 0;
         for (const StandardInput& input : kStandardInputs) {
-            if (input.bus != b)
-                continue;
+            if (input.bus != b) continue;
             const MixBusInput& live = bus.inputs[slot++];
-            if (live.source != &mix_buses[input.source] || live.gain != input.gain)
-                return false;
+            if (live.source != &mix_buses[input.source] || live.gain != input.gain) return false;
         }
         for (; slot < MIX_BUS_INPUTS; ++slot)
-            if (bus.inputs[slot].source != nullptr)
-                return false;
+            if (bus.inputs[slot].source != nullptr) return false;
         slot = 0;
         for (const StandardUnitSlot& unit : kStandardUnits)
-            if (unit.bus == b && bus.units[slot++] != standard_units[int(unit.unit)])
-                return false;
+            if (unit.bus == b && bus.units[slot++] != standard_units[int(unit.unit)]) return false;
         for (; slot < MIX_BUS_UNITS; ++slot)
-            if (bus.units[slot] != nullptr)
-                return false;
+            if (bus.units[slot] != nullptr) return false;
     }
     return standard_units[int(StandardUnit::formant)]->render == fx_formant_render &&
            echo_fits_fused_loop(standard_echo(StandardUnit::short_echo)) &&
            echo_fits_fused_loop(standard_echo(StandardUnit::long_echo));
 }
 
-void render_voices(int frames)
-{
+void render_voices(int frames) {
     for (int n = 0; n < mix_voice_count; ++n) {
         MixVoice* v = &mix_live_voices[n];
         float left, right;
@@ -229,35 +199,28 @@ void render_voices(int frames)
 
 // One pass of the graph over `frames` frames (at most the bus capacity), in
 // bus order; writes int16 to `out` unless it is null.
-void render_general_graph(int frames, int32_t position, int16_t* out)
-{
+void render_general_graph(int frames, int32_t position, int16_t* out) {
     // Inputs come only from lower buses, so each is complete when summed.
     for (MixBus& bus : mix_buses) {
         float* dst = bus.buffer;
         for (const MixBusInput& input : bus.inputs) {
-            if (input.source == nullptr)
-                continue;
+            if (input.source == nullptr) continue;
             const float* src = input.source->buffer;
             const float gain = input.gain;
-            for (int k = 0; k < 2 * frames; ++k)
-                dst[k] += gain * src[k];
+            for (int k = 0; k < 2 * frames; ++k) dst[k] += gain * src[k];
         }
         for (FxUnit* unit : bus.units)
-            if (unit != nullptr)
-                unit->render(unit, dst, dst, frames, 2, position);
+            if (unit != nullptr) unit->render(unit, dst, dst, frames, 2, position);
     }
-    if (out != nullptr)
-        mix_to_int16(mix_buses[7].buffer, out, frames);
+    if (out != nullptr) mix_to_int16(mix_buses[7].buffer, out, frames);
 }
 
-void render_block(int frames, int32_t position, int16_t* out)
-{
+void render_block(int frames, int32_t position, int16_t* out) {
     if (mix_takes_fused_path()) {
         // The fused pass writes every frame of buses 3, 4 and 7 without
         // reading them first, so only the others need clearing.
         for (int b = 0; b < MIX_BUS_COUNT; ++b)
-            if (b != 3 && b != 4 && b != 7)
-                mix_bus_clear(&mix_buses[b], frames);
+            if (b != 3 && b != 4 && b != 7) mix_bus_clear(&mix_buses[b], frames);
         render_voices(frames);
         const FusedGraph graph = {
             standard_echo(StandardUnit::short_echo),
@@ -266,8 +229,7 @@ void render_block(int frames, int32_t position, int16_t* out)
         };
         mix_render_fused_graph(graph, frames, position, out, mix_fused_graph != 2);
     } else {
-        for (MixBus& bus : mix_buses)
-            mix_bus_clear(&bus, frames);
+        for (MixBus& bus : mix_buses) mix_bus_clear(&bus, frames);
         render_voices(frames);
         render_general_graph(frames, position, out);
     }
@@ -275,18 +237,14 @@ void render_block(int frames, int32_t position, int16_t* out)
 
 }  // namespace
 
-int mix_takes_fused_path()
-{
+int mix_takes_fused_path() {
     return mixer_ready && mix_fused_graph && mix_fused_graph_available() && graph_is_standard();
 }
 
-void mix_render(int16_t* out, int frames, int convert, int32_t position)
-{
-    if (frames < 0)
-        frames = 0;
+void mix_render(int16_t* out, int frames, int convert, int32_t position) {
+    if (frames < 0) frames = 0;
     if (!mixer_ready) {
-        if (convert && frames > 0)
-            std::memset(out, 0, sizeof(int16_t) * 2 * size_t(frames));
+        if (convert && frames > 0) std::memset(out, 0, sizeof(int16_t) * 2 * size_t(frames));
         return;
     }
     for (int n = 0; n < mix_voice_count; ++n)

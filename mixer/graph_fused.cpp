@@ -30,16 +30,19 @@ constexpr int kFusedInputs[][2] = {{3, 2}, {4, 1}, {4, 3}, {7, 0}, {7, 1}, {7, 2
 constexpr StandardUnitSlot kFusedUnits[] = {
     {3, StandardUnit::short_echo}, {3, StandardUnit::formant}, {4, StandardUnit::long_echo}};
 
-constexpr bool tables_have_the_fused_shape()
-{
-    if (sizeof kStandardInputs / sizeof kStandardInputs[0] != sizeof kFusedInputs / sizeof kFusedInputs[0] ||
-        sizeof kStandardUnits / sizeof kStandardUnits[0] != sizeof kFusedUnits / sizeof kFusedUnits[0])
+constexpr bool tables_have_the_fused_shape() {
+    if (sizeof kStandardInputs / sizeof kStandardInputs[0] !=
+            sizeof kFusedInputs / sizeof kFusedInputs[0] ||
+        sizeof kStandardUnits / sizeof kStandardUnits[0] !=
+            sizeof kFusedUnits / sizeof kFusedUnits[0])
         return false;
     for (size_t k = 0; k < sizeof kFusedInputs / sizeof kFusedInputs[0]; ++k)
-        if (kStandardInputs[k].bus != kFusedInputs[k][0] || kStandardInputs[k].source != kFusedInputs[k][1])
+        if (kStandardInputs[k].bus != kFusedInputs[k][0] ||
+            kStandardInputs[k].source != kFusedInputs[k][1])
             return false;
     for (size_t k = 0; k < sizeof kFusedUnits / sizeof kFusedUnits[0]; ++k)
-        if (kStandardUnits[k].bus != kFusedUnits[k].bus || kStandardUnits[k].unit != kFusedUnits[k].unit)
+        if (kStandardUnits[k].bus != kFusedUnits[k].bus ||
+            kStandardUnits[k].unit != kFusedUnits[k].unit)
             return false;
     return true;
 }
@@ -58,32 +61,23 @@ namespace {
 #define FUSED_INLINE inline __attribute__((always_inline))
 
 // Two floats (left, right) in the low lanes of a register.
-FUSED_INLINE __m128 load_pair(const float* p)
-{
+FUSED_INLINE __m128 load_pair(const float* p) {
     return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
 }
 
-FUSED_INLINE void store_pair(float* p, __m128 v)
-{
+FUSED_INLINE void store_pair(float* p, __m128 v) {
     _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
 }
 
 // Two frames: four floats.
-FUSED_INLINE __m128 load_two(const float* p)
-{
-    return _mm_loadu_ps(p);
-}
+FUSED_INLINE __m128 load_two(const float* p) { return _mm_loadu_ps(p); }
 
-FUSED_INLINE void store_two(float* p, __m128 v)
-{
-    _mm_storeu_ps(p, v);
-}
+FUSED_INLINE void store_two(float* p, __m128 v) { _mm_storeu_ps(p, v); }
 
 // x times the gain of input kInput of the tables; a gain of exactly 1 takes
 // no multiplication (which would change no value).
 template <int kInput>
-FUSED_INLINE __m128 times_gain(__m128 x)
-{
+FUSED_INLINE __m128 times_gain(__m128 x) {
     constexpr float kGain = kStandardInputs[kInput].gain;
     if constexpr (kGain == 1.0f)
         return x;
@@ -92,15 +86,13 @@ FUSED_INLINE __m128 times_gain(__m128 x)
 }
 
 // Two floats from anywhere in the low lanes of a register.
-FUSED_INLINE __m128 load_pair_of(float left, float right)
-{
+FUSED_INLINE __m128 load_pair_of(float left, float right) {
     return _mm_unpacklo_ps(_mm_load_ss(&left), _mm_load_ss(&right));
 }
 
 // The halving saturator and the clamp of fx_detail::saturate, all lanes:
 // the input times 2^-(number of scaled thresholds its magnitude exceeds).
-FUSED_INLINE __m128 saturate(__m128 x)
-{
+FUSED_INLINE __m128 saturate(__m128 x) {
     const __m128 a = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     __m128i count = _mm_setzero_si128();  // minus the number of halvings
     count = _mm_add_epi32(count, _mm_castps_si128(_mm_cmpgt_ps(a, _mm_set1_ps(0.1f))));
@@ -109,7 +101,8 @@ FUSED_INLINE __m128 saturate(__m128 x)
     count = _mm_add_epi32(count, _mm_castps_si128(_mm_cmpgt_ps(a, _mm_set1_ps(8 * 0.6f))));
     count = _mm_add_epi32(count, _mm_castps_si128(_mm_cmpgt_ps(a, _mm_set1_ps(16 * 0.9f))));
     // 2^-k as a float: exponent field 127 - k.
-    const __m128 scale = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(_mm_set1_epi32(127), count), 23));
+    const __m128 scale =
+        _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(_mm_set1_epi32(127), count), 23));
     x = _mm_mul_ps(x, scale);
     // The same as "x > 0.999 ? 0.999 : x" for every number (only a NaN differs).
     x = _mm_min_ps(x, _mm_set1_ps(0.999f));
@@ -120,13 +113,11 @@ FUSED_INLINE __m128 saturate(__m128 x)
 // fx_detail::add_tiny on all four lanes: the slow conversions only when a
 // lane is near silence, and only for the echo (half of the register) that
 // has such a lane: one echo often idles while the other sounds.
-FUSED_INLINE __m128 add_tiny(__m128 s)
-{
+FUSED_INLINE __m128 add_tiny(__m128 s) {
     const __m128 a = _mm_and_ps(s, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     const __m128 use_slow = _mm_cmplt_ps(a, _mm_set1_ps(0x1p-40f));
     const int lanes = _mm_movemask_ps(use_slow);
-    if (__builtin_expect(lanes == 0, 1))
-        return s;
+    if (__builtin_expect(lanes == 0, 1)) return s;
     const __m128d tiny = _mm_set1_pd(1e-21);
     __m128 slow = s;
     if (lanes & 3) {
@@ -148,15 +139,13 @@ struct EchoLines {
     int read_a, read_b, write_a, write_b, length_a, length_b;
 };
 
-EchoLines echo_lines(FxEcho* e)
-{
-    return EchoLines{e, e->line_a, e->line_b, e->read_a, e->read_b,
+EchoLines echo_lines(FxEcho* e) {
+    return EchoLines{e,          e->line_a,  e->line_b,   e->read_a,  e->read_b,
                      e->write_a, e->write_b, e->length_a, e->length_b};
 }
 
 // Frames before any of the echo's four line positions wraps.
-inline int room(const EchoLines& c)
-{
+inline int room(const EchoLines& c) {
     int n = c.length_a - c.read_a;
     n = c.length_a - c.write_a < n ? c.length_a - c.write_a : n;
     n = c.length_b - c.read_b < n ? c.length_b - c.read_b : n;
@@ -165,8 +154,7 @@ inline int room(const EchoLines& c)
 }
 
 // Moves the four line positions on by n frames (at most room()).
-inline void advance(EchoLines& c, int n)
-{
+inline void advance(EchoLines& c, int n) {
     c.read_a += n;
     c.write_a += n;
     c.read_b += n;
@@ -189,8 +177,7 @@ struct EchoPair {
     __m128 p1, p2, p3, p4;
 };
 
-EchoPair echo_pair(FxEcho* short_echo, FxEcho* long_echo)
-{
+EchoPair echo_pair(FxEcho* short_echo, FxEcho* long_echo) {
     const FxEcho& s = *short_echo;
     const FxEcho& l = *long_echo;
     const float(*ss)[4] = s.filter->state;
@@ -210,8 +197,7 @@ EchoPair echo_pair(FxEcho* short_echo, FxEcho* long_echo)
     return c;
 }
 
-void store_echoes(const EchoPair& c)
-{
+void store_echoes(const EchoPair& c) {
     const EchoLines* both[2] = {&c.s, &c.l};
     for (const EchoLines* lines : both) {
         FxEcho* e = lines->echo;
@@ -239,8 +225,7 @@ void store_echoes(const EchoPair& c)
 // that echo only idles: its state and lines stay as they were (the first
 // and the last frame of a pass, where the two echoes are a frame apart).
 template <bool kShort, bool kLong>
-FUSED_INLINE __m128 echo_pair_frame(EchoPair& c, __m128 in, int k)
-{
+FUSED_INLINE __m128 echo_pair_frame(EchoPair& c, __m128 in, int k) {
     const __m128 sa_sb = load_pair_of(c.s.line_a[c.s.read_a + k], c.s.line_b[c.s.read_b + k]);
     const __m128 la_lb = load_pair_of(c.l.line_a[c.l.read_a + k], c.l.line_b[c.l.read_b + k]);
     const __m128 ab = _mm_movelh_ps(sa_sb, la_lb);
@@ -259,7 +244,8 @@ FUSED_INLINE __m128 echo_pair_frame(EchoPair& c, __m128 in, int k)
         c.p4 = p4;
     } else {
         // Lanes of the working echo from the new state, the others kept.
-        const __m128 work = _mm_castsi128_ps(kShort ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
+        const __m128 work =
+            _mm_castsi128_ps(kShort ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(0, 0, -1, -1));
         c.p1 = _mm_or_ps(_mm_and_ps(work, p1), _mm_andnot_ps(work, c.p1));
         c.p2 = _mm_or_ps(_mm_and_ps(work, p2), _mm_andnot_ps(work, c.p2));
         c.p3 = _mm_or_ps(_mm_and_ps(work, p3), _mm_andnot_ps(work, c.p3));
@@ -289,8 +275,7 @@ constexpr int kLongEchoLag = 4;
 // formant_step per lane. `slot` receives the output; the ten before it hold
 // the last outputs, the newest of which is also in `newest` (kept in a
 // register: the next frame waits for it).
-FUSED_INLINE __m128 formant_frame(__m128 in, const __m128d* tk, __m128d* slot, __m128d& newest)
-{
+FUSED_INLINE __m128 formant_frame(__m128 in, const __m128d* tk, __m128d* slot, __m128d& newest) {
     const __m128d x = _mm_cvtps_pd(in);
     __m128d y = _mm_mul_pd(tk[0], x);
     y = _mm_add_pd(y, _mm_mul_pd(tk[1], newest));
@@ -309,8 +294,7 @@ FUSED_INLINE __m128 formant_frame(__m128 in, const __m128d* tk, __m128d* slot, _
 }
 
 // The whole pass, compiled twice below from this one body.
-FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position)
-{
+FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position) {
     EchoPair echoes = echo_pair(g.short_echo, g.long_echo);
     FxFormant* formant = g.formant;
     const double* t = fx_formant_coeffs[formant->set];
@@ -319,7 +303,8 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     // Outputs (left, right) in time order: the ten before the pass, then
     // those of frames vowel_base, vowel_base + 1, ...
     __m128d vowel[10 + kVowelChunk];
-    for (int k = 0; k < 10; ++k) vowel[9 - k] = _mm_setr_pd(formant->history[0][k], formant->history[1][k]);
+    for (int k = 0; k < 10; ++k)
+        vowel[9 - k] = _mm_setr_pd(formant->history[0][k], formant->history[1][k]);
     __m128d newest = vowel[9];
     int vowel_base = 0;
 
@@ -330,17 +315,17 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     float* b4 = mix_buses[4].buffer;
     float* b7 = mix_buses[7].buffer;
     const __m128 zero = _mm_setzero_ps();
-    const __m128 g70 = _mm_set1_ps(kStandardInputs[3].gain), g71 = _mm_set1_ps(kStandardInputs[4].gain);
-    const __m128 g72 = _mm_set1_ps(kStandardInputs[5].gain), g73 = _mm_set1_ps(kStandardInputs[6].gain);
+    const __m128 g70 = _mm_set1_ps(kStandardInputs[3].gain),
+                 g71 = _mm_set1_ps(kStandardInputs[4].gain);
+    const __m128 g72 = _mm_set1_ps(kStandardInputs[5].gain),
+                 g73 = _mm_set1_ps(kStandardInputs[6].gain);
     const __m128 g74 = _mm_set1_ps(kStandardInputs[7].gain);
     // Bus 3 at frame i: bus 2, the short echo (the low lanes of `echoed`),
     // the vowel filter.
     auto bus_3 = [&](int i, __m128 echoed) {
         store_pair(b3 + 2 * i, formant_frame(echoed, tk, vowel + 10 + (i - vowel_base), newest));
     };
-    auto input_3 = [&](int i) {
-        return _mm_add_ps(zero, times_gain<0>(load_pair(b2 + 2 * i)));
-    };
+    auto input_3 = [&](int i) { return _mm_add_ps(zero, times_gain<0>(load_pair(b2 + 2 * i))); };
     // The long echo's input at frame i, in the high lanes: bus 1 and bus 3.
     auto input_4 = [&](int i) {
         const __m128 v = _mm_add_ps(_mm_add_ps(zero, times_gain<1>(load_pair(b1 + 2 * i))),
@@ -348,7 +333,9 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
         return _mm_movelh_ps(zero, v);
     };
     // Bus 4 at frame i: the high lanes of `echoed`.
-    auto bus_4 = [&](int i, __m128 echoed) { _mm_storeh_pi(reinterpret_cast<__m64*>(b4 + 2 * i), echoed); };
+    auto bus_4 = [&](int i, __m128 echoed) {
+        _mm_storeh_pi(reinterpret_cast<__m64*>(b4 + 2 * i), echoed);
+    };
     // The long echo runs kLongEchoLag frames behind the short one: its input
     // waits for the vowel filter, whose own next frame must not wait for it.
     const int head = frames < kLongEchoLag ? frames : kLongEchoLag;
@@ -406,8 +393,7 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     formant->set = fx_formant_set_for(position);
 }
 
-void render_fused_sse2(const FusedGraph& g, int frames, int32_t position)
-{
+void render_fused_sse2(const FusedGraph& g, int frames, int32_t position) {
     render_fused(g, frames, position);
 }
 
@@ -419,8 +405,7 @@ void render_fused_sse2(const FusedGraph& g, int frames, int32_t position)
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FUSED_HAS_WIDE 1
 __attribute__((target("avx512f,avx512vl"))) void render_fused_wide(const FusedGraph& g, int frames,
-                                                                  int32_t position)
-{
+                                                                   int32_t position) {
     render_fused(g, frames, position);
     // The compiler copies blocks through 256- and 512-bit registers; left
     // dirty, their upper halves would slow down every SSE instruction that
@@ -429,8 +414,7 @@ __attribute__((target("avx512f,avx512vl"))) void render_fused_wide(const FusedGr
 }
 
 // Reads the processor features libgcc recorded at start-up: no call, no lock.
-bool processor_has_wide()
-{
+bool processor_has_wide() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 #else
@@ -441,13 +425,9 @@ bool processor_has_wide()
 
 #undef FUSED_INLINE
 
-bool mix_fused_graph_available()
-{
-    return true;
-}
+bool mix_fused_graph_available() { return true; }
 
-int mix_fused_graph_wide()
-{
+int mix_fused_graph_wide() {
 #if FUSED_HAS_WIDE
     return processor_has_wide();
 #else
@@ -455,8 +435,8 @@ int mix_fused_graph_wide()
 #endif
 }
 
-void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, int16_t* out, bool wide)
-{
+void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, int16_t* out,
+                            bool wide) {
 #if FUSED_HAS_WIDE
     if (wide && processor_has_wide())
         render_fused_wide(g, frames, position);
@@ -466,21 +446,14 @@ void mix_render_fused_graph(const FusedGraph& g, int frames, int32_t position, i
     (void)wide;
     render_fused_sse2(g, frames, position);
 #endif
-    if (out != nullptr)
-        mix_to_int16(mix_buses[7].buffer, out, frames);
+    if (out != nullptr) mix_to_int16(mix_buses[7].buffer, out, frames);
 }
 
 #else
 
-bool mix_fused_graph_available()
-{
-    return false;
-}
+bool mix_fused_graph_available() { return false; }
 
-int mix_fused_graph_wide()
-{
-    return 0;
-}
+int mix_fused_graph_wide() { return 0; }
 
 void mix_render_fused_graph(const FusedGraph&, int, int32_t, int16_t*, bool) {}
 

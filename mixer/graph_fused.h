@@ -10,9 +10,9 @@ struct FxFormant;
 // The units of the graph mix_init builds; the gains come from the tables
 // in mixer/standard_graph.h.
 struct FusedGraph {
-    FxEcho* short_echo;   // bus 3, slot 0
-    FxFormant* formant;   // bus 3, slot 1
-    FxEcho* long_echo;    // bus 4, slot 0
+    FxEcho* short_echo;  // bus 3, slot 0
+    FxFormant* formant;  // bus 3, slot 1
+    FxEcho* long_echo;   // bus 4, slot 0
 };
 
 // 1 where the fused render is built (SSE2), else 0.

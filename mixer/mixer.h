@@ -41,21 +41,21 @@ struct MixSample {
 // point, fraction word first.
 struct MixVoice {
     const int8_t* data;
-    int32_t sample;           // sample number; selects the bus at render time
-    int32_t volume;           // 0..64 (an effect parameter may give up to 255); 0: not mixed
-    uint32_t position_frac;   // fraction of the byte position, units of 2^-32
-    uint32_t position;        // byte index into data
-    uint32_t step_frac;       // advance per output frame; low 8 bits always 0
+    int32_t sample;          // sample number; selects the bus at render time
+    int32_t volume;          // 0..64 (an effect parameter may give up to 255); 0: not mixed
+    uint32_t position_frac;  // fraction of the byte position, units of 2^-32
+    uint32_t position;       // byte index into data
+    uint32_t step_frac;      // advance per output frame; low 8 bits always 0
     uint32_t step;
     uint32_t loop_start;
     uint32_t loop_end;
-    int32_t looped;           // mix_set_position can clear it
+    int32_t looped;  // mix_set_position can clear it
     uint32_t length;
-    int32_t panning;          // 0 = full left .. 255 = full right
-    int32_t step_changed;     // the player set a new period since the last commit
-    int32_t position_changed; // the player set a new position since the last commit
-    int32_t ended;            // live only: ran off the end of an unlooped sample;
-                              // silent until the player sets a new period or position
+    int32_t panning;           // 0 = full left .. 255 = full right
+    int32_t step_changed;      // the player set a new period since the last commit
+    int32_t position_changed;  // the player set a new position since the last commit
+    int32_t ended;             // live only: ran off the end of an unlooped sample;
+                               // silent until the player sets a new period or position
 };
 
 // One stereo float bus of the graph.
@@ -121,13 +121,13 @@ int mix_ready();
 
 // Registers sample n (1..31; others ignored). The loop is kept inside the
 // data: loop_end is cut to length and loop_start to loop_end. Returns 1.
-int mix_define_sample(int n, const int8_t* data, uint32_t length,
-                      uint32_t loop_start, uint32_t loop_end, int looped);
-void mix_select_voice(int n);      // 0..31; others ignored
-void mix_set_sample(int n);        // 0..31; takes data and loop, no restart
-void mix_set_period(int period);   // step = 3546836 / (mix_rate * period); <= 0 gives step 0
-void mix_set_volume(int volume);   // not clamped
-void mix_set_panning(int panning); // not clamped
+int mix_define_sample(int n, const int8_t* data, uint32_t length, uint32_t loop_start,
+                      uint32_t loop_end, int looped);
+void mix_select_voice(int n);       // 0..31; others ignored
+void mix_set_sample(int n);         // 0..31; takes data and loop, no restart
+void mix_set_period(int period);    // step = 3546836 / (mix_rate * period); <= 0 gives step 0
+void mix_set_volume(int volume);    // not clamped
+void mix_set_panning(int panning);  // not clamped
 void mix_set_position(uint32_t offset);
 void mix_set_master_volume(int volume);  // values above 252 store 252
 void mix_set_voice_count(int count);     // kept within 0..32
@@ -149,9 +149,8 @@ void mix_voice_gains(const MixVoice* voice, float* left, float* right);
 void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, float right);
 
 // 32.32 addition with carry; the integer word wraps modulo 2^32.
-inline void mix_advance(uint32_t* position_frac, uint32_t* position,
-                        uint32_t step_frac, uint32_t step)
-{
+inline void mix_advance(uint32_t* position_frac, uint32_t* position, uint32_t step_frac,
+                        uint32_t step) {
     uint64_t p = (uint64_t(*position) << 32 | *position_frac) + (uint64_t(step) << 32 | step_frac);
     *position_frac = uint32_t(p);
     *position = uint32_t(p >> 32);

@@ -15,8 +15,7 @@ namespace {
 // +-32763: deliberate, the production's loudness relies on it. No float
 // lies between the double 0.9999 and the float 0.9999f (the float nearest
 // to it, just below it), so comparing with 0.9999f picks the same values.
-inline int16_t convert_one(float x)
-{
+inline int16_t convert_one(float x) {
     x = x < -0.9999f ? -0.9999f : x;
     x = x > 0.9999f ? 0.9999f : x;
     int v = int(x * 32767.0f);
@@ -27,8 +26,7 @@ inline int16_t convert_one(float x)
 
 }  // namespace
 
-void mix_to_int16(const float* src, int16_t* dst, int frames)
-{
+void mix_to_int16(const float* src, int16_t* dst, int frames) {
     const int count = 2 * frames;
     int i = 0;
 #if defined(__SSE2__)
@@ -46,6 +44,5 @@ void mix_to_int16(const float* src, int16_t* dst, int frames)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packs_epi32(ia, ib));
     }
 #endif
-    for (; i < count; ++i)
-        dst[i] = convert_one(src[i]);
+    for (; i < count; ++i) dst[i] = convert_one(src[i]);
 }

@@ -45,7 +45,6 @@ constexpr StandardUnitSlot kStandardUnits[] = {
 
 // Inputs per bus in slot order; a bus sums them in this order.
 constexpr StandardInput kStandardInputs[] = {
-    {3, 2, 1.0f},
-    {4, 1, 1.0f}, {4, 3, 1.0f},
-    {7, 0, 0.6f}, {7, 1, 0.5f}, {7, 2, 0.5f}, {7, 3, 0.5f}, {7, 4, 0.3f},
+    {3, 2, 1.0f}, {4, 1, 1.0f}, {4, 3, 1.0f}, {7, 0, 0.6f},
+    {7, 1, 0.5f}, {7, 2, 0.5f}, {7, 3, 0.5f}, {7, 4, 0.3f},
 };

@@ -33,8 +33,7 @@ constexpr uint32_t kPeriodClock = 3546836;
 
 }  // namespace
 
-void mix_install()
-{
+void mix_install() {
     SoundDriver.define_sample = mix_define_sample;
     SoundDriver.select_voice = mix_select_voice;
     SoundDriver.set_sample = mix_set_sample;
@@ -48,16 +47,14 @@ void mix_install()
 
 // --- Resets ---------------------------------------------------------------------
 
-void mix_voice_reset(MixVoice* voice)
-{
+void mix_voice_reset(MixVoice* voice) {
     std::memset(voice, 0, sizeof *voice);
     voice->panning = 127;
     voice->step_changed = 1;
     voice->position_changed = 1;
 }
 
-void mix_sample_reset(MixSample* sample)
-{
+void mix_sample_reset(MixSample* sample) {
     std::memset(sample, 0, sizeof *sample);
     sample->bus = &mix_buses[0];
 }
@@ -65,17 +62,12 @@ void mix_sample_reset(MixSample* sample)
 // --- The voice operations -------------------------------------------------------
 
 int mix_define_sample(int n, const int8_t* data, uint32_t length, uint32_t loop_start,
-                      uint32_t loop_end, int looped)
-{
-    if (n < 1 || n >= MIX_MAX_SAMPLES)
-        return 1;
-    if (data == nullptr)
-        length = 0;
+                      uint32_t loop_end, int looped) {
+    if (n < 1 || n >= MIX_MAX_SAMPLES) return 1;
+    if (data == nullptr) length = 0;
     // The renderer trusts the loop to lie inside the data.
-    if (loop_end > length)
-        loop_end = length;
-    if (loop_start > loop_end)
-        loop_start = loop_end;
+    if (loop_end > length) loop_end = length;
+    if (loop_start > loop_end) loop_start = loop_end;
     MixSample& s = mix_samples[n];
     s.data = data;
     s.length = length;
@@ -85,16 +77,12 @@ int mix_define_sample(int n, const int8_t* data, uint32_t length, uint32_t loop_
     return 1;
 }
 
-void mix_select_voice(int n)
-{
-    if (n >= 0 && n < MIX_MAX_VOICES)
-        mix_current_voice = &mix_pending_voices[n];
+void mix_select_voice(int n) {
+    if (n >= 0 && n < MIX_MAX_VOICES) mix_current_voice = &mix_pending_voices[n];
 }
 
-void mix_set_sample(int n)
-{
-    if (n < 0 || n >= MIX_MAX_SAMPLES)
-        return;
+void mix_set_sample(int n) {
+    if (n < 0 || n >= MIX_MAX_SAMPLES) return;
     const MixSample& s = mix_samples[n];
     MixVoice* v = mix_current_voice;
     v->sample = n;
@@ -105,8 +93,7 @@ void mix_set_sample(int n)
     v->looped = s.looped;
 }
 
-void mix_set_period(int period)
-{
+void mix_set_period(int period) {
     MixVoice* v = mix_current_voice;
     v->step_changed = 1;
     // Vibrato can push a small period below zero; such a pitch is as good as none.
@@ -123,21 +110,13 @@ void mix_set_period(int period)
     v->step_frac = uint32_t(frac * 16777216.0) << 8;
 }
 
-void mix_set_volume(int volume)
-{
-    mix_current_voice->volume = volume;
-}
+void mix_set_volume(int volume) { mix_current_voice->volume = volume; }
 
-void mix_set_panning(int panning)
-{
-    mix_current_voice->panning = panning;
-}
+void mix_set_panning(int panning) { mix_current_voice->panning = panning; }
 
-void mix_set_position(uint32_t offset)
-{
+void mix_set_position(uint32_t offset) {
     MixVoice* v = mix_current_voice;
-    if (offset > v->loop_end)
-        v->looped = 0;
+    if (offset > v->loop_end) v->looped = 0;
     if (offset < v->length) {
         v->position = offset;
         v->position_frac = 0;
@@ -145,20 +124,15 @@ void mix_set_position(uint32_t offset)
     }
 }
 
-void mix_set_master_volume(int volume)
-{
-    mix_master_volume = volume > 252 ? 252 : volume;
-}
+void mix_set_master_volume(int volume) { mix_master_volume = volume > 252 ? 252 : volume; }
 
-void mix_set_voice_count(int count)
-{
+void mix_set_voice_count(int count) {
     mix_voice_count = count < 0 ? 0 : count > MIX_MAX_VOICES ? MIX_MAX_VOICES : count;
 }
 
 // --- Commit and gains -----------------------------------------------------------
 
-void mix_commit_voice(MixVoice* live, MixVoice* pending)
-{
+void mix_commit_voice(MixVoice* live, MixVoice* pending) {
     const uint32_t position = live->position, position_frac = live->position_frac;
     const uint32_t step = live->step, step_frac = live->step_frac;
     const int32_t ended = live->ended;
@@ -180,8 +154,7 @@ void mix_commit_voice(MixVoice* live, MixVoice* pending)
     }
 }
 
-void mix_voice_gains(const MixVoice* voice, float* left, float* right)
-{
+void mix_voice_gains(const MixVoice* voice, float* left, float* right) {
     // Unsigned 32-bit products and truncating divisions: 8064 = 63 * 128, so a
     // hard-panned voice at volume 64 and master volume 63 gets 0.9921875.
     const uint32_t p = uint32_t(voice->panning);
@@ -198,10 +171,8 @@ namespace {
 // Byte `index` of the voice's data. Past the end it takes the byte the loop
 // continues with (index - loop length) for a looped voice, else 0: the
 // interpolation never reads outside the registered data.
-inline int guarded_byte(const MixVoice& v, uint32_t index)
-{
-    if (index < v.length)
-        return v.data[index];
+inline int guarded_byte(const MixVoice& v, uint32_t index) {
+    if (index < v.length) return v.data[index];
     const uint32_t loop_length = v.loop_end - v.loop_start;
     if (v.looped && loop_length != 0 && index - loop_length < v.length)
         return v.data[index - loop_length];
@@ -211,29 +182,24 @@ inline int guarded_byte(const MixVoice& v, uint32_t index)
 // Linear interpolation at the top 16 bits of the fraction. Every product and
 // the sum are exact in single precision (at most 23 significant bits), so
 // the value does not depend on how the expression is grouped.
-inline float interpolate(int s0, int s1, uint32_t frac)
-{
+inline float interpolate(int s0, int s1, uint32_t frac) {
     const float w = float(frac >> 16) * (1.0f / 65536.0f);
     return (1.0f - w) * (float(s0) * (1.0f / 128.0f)) + w * (float(s1) * (1.0f / 128.0f));
 }
 
 // Frames, starting from fixed-point position `pos`, that advance to a byte
 // index below `limit` (each frame advances first).
-inline uint64_t frames_below(uint64_t pos, uint64_t step, uint64_t limit)
-{
+inline uint64_t frames_below(uint64_t pos, uint64_t step, uint64_t limit) {
     const uint64_t end = limit << 32;  // first position not allowed
-    if (pos >= end)
-        return 0;
-    if (step == 0)
-        return ~uint64_t(0);
+    if (pos >= end) return 0;
+    if (step == 0) return ~uint64_t(0);
     return (end - 1 - pos) / step;
 }
 
 // The interpolated value at `pos` times 2^23, as the exact integer
 // s0 * 65536 + (s1 - s0) * h (|.| <= 2^23, so the conversion is exact too).
 // Both bytes must lie inside the data.
-inline float scaled_value(const int8_t* data, uint64_t pos)
-{
+inline float scaled_value(const int8_t* data, uint64_t pos) {
     const uint32_t index = uint32_t(pos >> 32);
     const int32_t s0 = data[index], s1 = data[index + 1];
     const int32_t h = int32_t(uint32_t(pos) >> 16);
@@ -242,8 +208,7 @@ inline float scaled_value(const int8_t* data, uint64_t pos)
 
 #if defined(__SSE2__)
 // Bytes index and index + 1 of the data as one little-endian word.
-inline int byte_pair(const int8_t* data, uint64_t pos)
-{
+inline int byte_pair(const int8_t* data, uint64_t pos) {
     uint16_t pair;
     std::memcpy(&pair, data + uint32_t(pos >> 32), sizeof pair);
     return pair;
@@ -256,8 +221,7 @@ inline int byte_pair(const int8_t* data, uint64_t pos)
 // loop, so every sum is the same. Returns how many of the n frames it did (a
 // multiple of four); `pos` advances by as many.
 inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, float* out, int n,
-                        float left_scaled, float right_scaled)
-{
+                        float left_scaled, float right_scaled) {
     const __m128 gains = _mm_setr_ps(left_scaled, right_scaled, left_scaled, right_scaled);
     uint64_t pos = *position;
     // The fraction words of the next four positions: the low word of a
@@ -283,13 +247,13 @@ inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, f
         const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(twice, 24), 24);
         const __m128 h = _mm_cvtepi32_ps(_mm_srli_epi32(frac, 16));
         frac = _mm_add_epi32(frac, frac_step);
-        const __m128 values =
-            _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(s0), _mm_set1_ps(65536.0f)),
-                       _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(s1, s0)), h));
+        const __m128 values = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(s0), _mm_set1_ps(65536.0f)),
+                                         _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(s1, s0)), h));
         float* o = out + 2 * k;
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(values, values), gains)));
-        _mm_storeu_ps(o + 4,
-                      _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(values, values), gains)));
+        _mm_storeu_ps(
+            o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(values, values), gains)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4),
+                                        _mm_mul_ps(_mm_unpackhi_ps(values, values), gains)));
     }
     *position = pos;
     return k;
@@ -298,19 +262,16 @@ inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, f
 
 // Whether the next frame from `pos` advances to a byte index below `limit`
 // (frames_below() would be at least 1), without the division.
-inline bool next_below(uint64_t pos, uint64_t step, uint64_t limit)
-{
+inline bool next_below(uint64_t pos, uint64_t step, uint64_t limit) {
     const uint64_t end = limit << 32;
     return pos < end && end - pos > step;
 }
 
 }  // namespace
 
-void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, float right)
-{
+void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, float right) {
     MixVoice& v = *voice;
-    if (v.ended)
-        return;
+    if (v.ended) return;
     uint64_t pos = uint64_t(v.position) << 32 | v.position_frac;
     uint64_t step = uint64_t(v.step) << 32 | v.step_frac;
     const int8_t* data = v.data;
@@ -319,8 +280,7 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
     // the data; the rare frames at the boundary take the careful path.
     const uint64_t boundary = v.looped ? uint64_t(v.loop_end) + 1 : uint64_t(v.length);
     uint64_t safe = v.length > 0 ? uint64_t(v.length) - 1 : 0;
-    if (boundary < safe)
-        safe = boundary;
+    if (boundary < safe) safe = boundary;
 
     // The run below computes the interpolated value as the integer
     // s0 * 65536 + (s1 - s0) * h = value * 2^23 (exact, |.| <= 2^23) and
@@ -336,8 +296,7 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
         float* out = buffer + 2 * i;
         int k = 0;
 #if defined(__SSE2__)
-        if (n >= 4)
-            k = add_run_sse2(data, &pos, step, out, n, left_scaled, right_scaled);
+        if (n >= 4) k = add_run_sse2(data, &pos, step, out, n, left_scaled, right_scaled);
 #endif
         for (; k < n; ++k) {
             pos += step;
@@ -375,8 +334,7 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
             buffer[2 * i] += value * left;
             buffer[2 * i + 1] += value * right;
             ++i;
-            if (next_below(pos, step, safe))
-                break;
+            if (next_below(pos, step, safe)) break;
         }
     }
     v.position = uint32_t(pos >> 32);

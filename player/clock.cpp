@@ -11,13 +11,9 @@
 
 int32_t snd_frames_left_in_tick = 0;
 
-void snd_clock_reset()
-{
-    snd_frames_left_in_tick = 0;
-}
+void snd_clock_reset() { snd_frames_left_in_tick = 0; }
 
-void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void* context)
-{
+void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void* context) {
     int written = 0;
     while (written < frames) {
         int32_t position = int32_t(pt_position());
@@ -34,39 +30,30 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
             snd_frames_left_in_tick = pt_samples_per_tick;
             // A tick length that is not positive cannot come from a tempo of
             // 32..255; should it ever, the rest of the buffer is one tick.
-            if (snd_frames_left_in_tick <= 0)
-                snd_frames_left_in_tick = frames - written;
-            if (on_tick != nullptr)
-                on_tick(context, written);
+            if (snd_frames_left_in_tick <= 0) snd_frames_left_in_tick = frames - written;
+            if (on_tick != nullptr) on_tick(context, written);
         }
-        const int n = snd_frames_left_in_tick < frames - written ? snd_frames_left_in_tick
-                                                                 : frames - written;
+        const int n =
+            snd_frames_left_in_tick < frames - written ? snd_frames_left_in_tick : frames - written;
         mix_render(out + 2 * written, n, 1, position);
         snd_frames_left_in_tick -= n;
         written += n;
     }
 }
 
-void snd_render(int16_t* out, int frames)
-{
-    snd_render_observed(out, frames, nullptr, nullptr);
-}
+void snd_render(int16_t* out, int frames) { snd_render_observed(out, frames, nullptr, nullptr); }
 
 namespace {
 
 int offline_result = 0;
 
-void offline_init(int rate, int frames)
-{
-    offline_result = mix_init(rate, frames);
-}
+void offline_init(int rate, int frames) { offline_result = mix_init(rate, frames); }
 
 void no_device() {}
 
 }  // namespace
 
-int snd_open_offline(int rate, int frames)
-{
+int snd_open_offline(int rate, int frames) {
     mix_install();
     SoundDriver.init = offline_init;
     SoundDriver.start = no_device;

@@ -41,12 +41,10 @@ struct ModuleTag {
 
 // Searched in this order; the first match wins. "STOP" ends the search.
 constexpr ModuleTag MODULE_TAGS[] = {
-    {"2CHN",  2}, {"4CHN",  4}, {"M.K.",  4}, {"M!K!",  4}, {"FLT4",  4},
-    {"FLT8",  8}, {"OCTA",  8}, {"6CHN",  6}, {"8CHN",  8}, {"10CH", 10},
-    {"12CH", 12}, {"14CH", 14}, {"16CH", 16}, {"18CH", 18}, {"20CH", 20},
-    {"22CH", 22}, {"24CH", 24}, {"26CH", 26}, {"28CH", 28}, {"30CH", 30},
-    {"32CH", 32},
-    {"STOP",  0},
+    {"2CHN", 2},  {"4CHN", 4},  {"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},  {"FLT8", 8},
+    {"OCTA", 8},  {"6CHN", 6},  {"8CHN", 8},  {"10CH", 10}, {"12CH", 12}, {"14CH", 14},
+    {"16CH", 16}, {"18CH", 18}, {"20CH", 20}, {"22CH", 22}, {"24CH", 24}, {"26CH", 26},
+    {"28CH", 28}, {"30CH", 30}, {"32CH", 32}, {"STOP", 0},
 };
 static_assert(sizeof(MODULE_TAGS) / sizeof(MODULE_TAGS[0]) == 22, "21 tags and the terminator");
 
@@ -98,8 +96,8 @@ void register_sample(int s, const uint8_t* buffer, size_t length, size_t offset)
     if (loop_end < loop_start) loop_end = loop_start;
     // A stored loop of 0 or 1 word means no loop; a clamped loop that short is none either.
     int looped = loop_end - loop_start > 2 ? 1 : 0;
-    SoundDriver.define_sample(s, reinterpret_cast<const int8_t*>(buffer + offset), size,
-                              loop_start, loop_end, looped);
+    SoundDriver.define_sample(s, reinterpret_cast<const int8_t*>(buffer + offset), size, loop_start,
+                              loop_end, looped);
 }
 
 }  // namespace

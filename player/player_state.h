@@ -21,12 +21,12 @@ struct PtSample {
     int32_t volume;        // 0..64
 };
 
-extern int32_t pt_channels;             // C, 2..32; 0 when nothing is loaded
-extern int32_t pt_song_length;          // order entries played, 0..128
-extern int32_t pt_restart_order;        // 0..126
-extern uint8_t pt_order_table[128];     // every entry < 128 once loaded
-extern PatternCell* pt_patterns[128];   // converted pattern n, inside the caller's buffer
-extern PtSample pt_samples[32];         // indexed by sample number; entry 0 stays zero
+extern int32_t pt_channels;            // C, 2..32; 0 when nothing is loaded
+extern int32_t pt_song_length;         // order entries played, 0..128
+extern int32_t pt_restart_order;       // 0..126
+extern uint8_t pt_order_table[128];    // every entry < 128 once loaded
+extern PatternCell* pt_patterns[128];  // converted pattern n, inside the caller's buffer
+extern PtSample pt_samples[32];        // indexed by sample number; entry 0 stays zero
 
 // Loader's core: parses, validates, converts and registers. 1 or 0 (pt_error).
 int pt_takemod(uint8_t* buffer, size_t length);
@@ -55,9 +55,9 @@ extern int32_t pt_row;
 // pt_load and pt_reset_song when they set the position parts.
 void pt_publish_position();
 
-extern int32_t pt_tick_counter;          // tick within the row, 0 = first tick
-extern int32_t pt_break_row;             // row at which the next order starts, 0..63
-extern int32_t pt_current_pattern;       // pattern number of the current order
+extern int32_t pt_tick_counter;            // tick within the row, 0 = first tick
+extern int32_t pt_break_row;               // row at which the next order starts, 0..63
+extern int32_t pt_current_pattern;         // pattern number of the current order
 extern const PatternCell* pt_current_row;  // C cells; null until the first row starts
 
 // Default panning per channel, 4-bit values sent as x 16. Rewritten by E8y;
@@ -65,24 +65,24 @@ extern const PatternCell* pt_current_row;  // C cells; null until the first row 
 extern uint8_t pt_channel_pan[32];
 
 struct PtChannel {
-    int32_t sample;          // last sample number given, 0..31
-    int32_t note;            // note index of the last started note, 0..83
-    int32_t period;          // slides change it; vibrato and arpeggio do not
-    int32_t volume;          // slides change it; tremolo and note cut do not
-    int32_t panning;         // last panning sent for a new sample or 8xx
-    int32_t finetune;        // period-table row
-    int32_t porta_target;    // period that 3xx / 5xy slide towards
-    int32_t porta_speed;     // period units per tick
-    int32_t glissando;       // E3y: non-zero sends the nearest note's period
-    int32_t vibrato_depth;   // 0..15
-    int32_t vibrato_speed;   // 0..15
-    int32_t vibrato_pos;     // 0..63
-    int32_t tremolo_depth;   // 2 x y of 7xy, 0..30
-    int32_t tremolo_speed;   // 0..15
-    int32_t tremolo_pos;     // 0..63
-    int32_t loop_row;        // E60 marks it
-    int32_t loop_count;      // E6y repetitions left
-    int32_t delay_count;     // EEy rows of delay left
+    int32_t sample;         // last sample number given, 0..31
+    int32_t note;           // note index of the last started note, 0..83
+    int32_t period;         // slides change it; vibrato and arpeggio do not
+    int32_t volume;         // slides change it; tremolo and note cut do not
+    int32_t panning;        // last panning sent for a new sample or 8xx
+    int32_t finetune;       // period-table row
+    int32_t porta_target;   // period that 3xx / 5xy slide towards
+    int32_t porta_speed;    // period units per tick
+    int32_t glissando;      // E3y: non-zero sends the nearest note's period
+    int32_t vibrato_depth;  // 0..15
+    int32_t vibrato_speed;  // 0..15
+    int32_t vibrato_pos;    // 0..63
+    int32_t tremolo_depth;  // 2 x y of 7xy, 0..30
+    int32_t tremolo_speed;  // 0..15
+    int32_t tremolo_pos;    // 0..63
+    int32_t loop_row;       // E60 marks it
+    int32_t loop_count;     // E6y repetitions left
+    int32_t delay_count;    // EEy rows of delay left
 };
 extern PtChannel pt_chan[PT_MAX_CHANNELS];
 

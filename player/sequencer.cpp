@@ -42,19 +42,16 @@ PtChannel pt_chan[PT_MAX_CHANNELS] = {};
 
 // Left, right, left, right, then narrower pairs for the extra channels.
 uint8_t pt_channel_pan[32] = {
-     0, 15,  0, 15,  7,  9,  9,  7,
-     7,  9,  9,  7,  7,  9,  9,  7,
-     7,  9,  9,  7,  7,  9,  9,  7,
-     7,  9,  9,  7,  7,  9,  9,  7,
+    0, 15, 0, 15, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
+    7, 9,  9, 7,  7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
 };
 
 // Written: audio thread (pt_update_trigger_ages); read: main thread (beat pulses).
 // 999999 from program start, so samples never played read as long ago.
 std::atomic<int32_t> pt_trigger_age[32] = {
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
+    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
+    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
+    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
 };
 
 namespace {
@@ -223,18 +220,12 @@ void pt_update_tick_length() {
     pt_samples_per_tick = 5512500 / (pt_tempo * 50);
 }
 
-int pt_row_started() {
-    return row_started_by_last_tick;
-}
+int pt_row_started() { return row_started_by_last_tick; }
 
-uint32_t pt_started_row_position() {
-    return started_row_position;
-}
+uint32_t pt_started_row_position() { return started_row_position; }
 
 void pt_publish_position() {
     published_position.store(current_position(), std::memory_order_relaxed);
 }
 
-uint32_t pt_position() {
-    return published_position.load(std::memory_order_relaxed);
-}
+uint32_t pt_position() { return published_position.load(std::memory_order_relaxed); }

@@ -53,11 +53,11 @@ int snd_sdl_install(int rate, int frames) {
         snd_driver_error = "SDL audio error";
         return 0;
     }
-    SoundDriver.init = sdl_init;      // the mixer, for the device's rate and buffer
+    SoundDriver.init = sdl_init;  // the mixer, for the device's rate and buffer
     SoundDriver.start = sdl_nothing;
     SoundDriver.stop = sdl_nothing;
-    SoundDriver.close = sdl_close;    // SDL_CloseAudio
-    mix_install();                    // the nine voice operations
+    SoundDriver.close = sdl_close;  // SDL_CloseAudio
+    mix_install();                  // the nine voice operations
     snd_driver_name = "SDL audio";
     return 1;
 }

@@ -21,8 +21,8 @@ struct SoundDriverTable {
     // Registers sample n (1..31): signed 8-bit data that stays valid, its length,
     // loop start and loop end in bytes, looped 0/1. Loader, main thread.
     //                                                        filled by: mixer (mix_install)
-    int (*define_sample)(int n, const int8_t* data, uint32_t length,
-                         uint32_t loop_start, uint32_t loop_end, int looped);
+    int (*define_sample)(int n, const int8_t* data, uint32_t length, uint32_t loop_start,
+                         uint32_t loop_end, int looped);
     // The mixer renders voices 0..count-1 (2..32). Loader, once.   filled by: mixer
     void (*set_voice_count)(int count);
     // The following operations act on voice n (0..31). Sequencer.  filled by: mixer

@@ -36,8 +36,7 @@ struct Options {
     const char* module_path = nullptr;
 };
 
-[[noreturn]] void fail(const std::string& message)
-{
+[[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "modrender: %s\n", message.c_str());
     std::exit(1);
 }
@@ -45,18 +44,17 @@ struct Options {
 constexpr const char* kUsage =
     "usage: modrender [--wav OUT.wav] [--seconds S] [--until-position P] [--timeline] MODULE";
 
-double parse_seconds(const char* text)
-{
+double parse_seconds(const char* text) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
     if (errno != 0 || end == text || *end != '\0' || !(v >= 0.0) || v > 86400.0)
-        fail(std::string("--seconds needs a number of seconds from 0 to 86400, not \"") + text + "\"");
+        fail(std::string("--seconds needs a number of seconds from 0 to 86400, not \"") + text +
+             "\"");
     return v;
 }
 
-uint32_t parse_position(const char* text)
-{
+uint32_t parse_position(const char* text) {
     char* end = nullptr;
     errno = 0;
     const unsigned long v = std::strtoul(text, &end, 10);
@@ -66,8 +64,7 @@ uint32_t parse_position(const char* text)
     return uint32_t(v);
 }
 
-Options parse_options(int argc, char** argv)
-{
+Options parse_options(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -75,26 +72,30 @@ Options parse_options(int argc, char** argv)
             if (i + 1 >= argc) fail(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "--wav") o.wav_path = value();
-        else if (arg == "--seconds") o.seconds = parse_seconds(value());
-        else if (arg == "--until-position") o.until_position = parse_position(value());
-        else if (arg == "--timeline") o.timeline = true;
+        if (arg == "--wav")
+            o.wav_path = value();
+        else if (arg == "--seconds")
+            o.seconds = parse_seconds(value());
+        else if (arg == "--until-position")
+            o.until_position = parse_position(value());
+        else if (arg == "--timeline")
+            o.timeline = true;
         else if (arg == "--help" || arg == "-h") {
             std::fprintf(stderr, "%s\n", kUsage);
             std::exit(0);
-        }
-        else if (arg.size() > 1 && arg[0] == '-') fail("unknown option " + arg);
-        else if (o.module_path != nullptr) fail("more than one module given");
-        else o.module_path = argv[i];
+        } else if (arg.size() > 1 && arg[0] == '-')
+            fail("unknown option " + arg);
+        else if (o.module_path != nullptr)
+            fail("more than one module given");
+        else
+            o.module_path = argv[i];
     }
-    if (o.module_path == nullptr)
-        fail(std::string("no module given; ") + kUsage);
+    if (o.module_path == nullptr) fail(std::string("no module given; ") + kUsage);
     return o;
 }
 
 // The whole file, into a buffer of its own size.
-std::vector<uint8_t> read_module(const char* path)
-{
+std::vector<uint8_t> read_module(const char* path) {
     std::vector<uint8_t> bytes;
     if (!tool_read_file(path, &bytes))
         fail(std::string("cannot open ") + path + ": " + std::strerror(errno));
@@ -110,32 +111,29 @@ struct RenderState {
     bool timeline = false;
 };
 
-void on_tick(void* context, int frame)
-{
+void on_tick(void* context, int frame) {
     auto* s = static_cast<RenderState*>(context);
     if (s->timeline && pt_row_started()) {
         const uint32_t p = pt_started_row_position();
-        std::printf("%llu %u %u\n", static_cast<unsigned long long>(s->buffer_start + uint64_t(frame)),
-                    p / 100, p % 100);
+        std::printf("%llu %u %u\n",
+                    static_cast<unsigned long long>(s->buffer_start + uint64_t(frame)), p / 100,
+                    p % 100);
     }
-    if (pt_position() >= s->until_position)
-        s->reached = true;
+    if (pt_position() >= s->until_position) s->reached = true;
 }
 
 // Seconds rendered against the limit, and the song position against the
 // stopping position: whichever ends the render first.
-void show_progress(uint64_t done, uint64_t limit, uint32_t position, uint32_t until, bool final)
-{
+void show_progress(uint64_t done, uint64_t limit, uint32_t position, uint32_t until, bool final) {
     const int percent = limit > 0 ? int(done * 100 / limit) : 100;
     std::fprintf(stderr, "\rmodrender: %7.1f s (%3d%% of %g s), position %5d of %u%s",
-                 double(done) / DEMO_OUTPUT_RATE, percent, double(limit) / DEMO_OUTPUT_RATE, int32_t(position), until,
-                 final ? "\n" : "");
+                 double(done) / DEMO_OUTPUT_RATE, percent, double(limit) / DEMO_OUTPUT_RATE,
+                 int32_t(position), until, final ? "\n" : "");
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     std::vector<uint8_t> module = read_module(o.module_path);
 
@@ -157,8 +155,9 @@ int main(int argc, char** argv)
     uint64_t last_shown = 0;
 
     while (!state.reached && state.buffer_start < limit) {
-        const int frames = int(limit - state.buffer_start < DEMO_DEVICE_FRAMES ? limit - state.buffer_start
-                                                                          : DEMO_DEVICE_FRAMES);
+        const int frames =
+            int(limit - state.buffer_start < DEMO_DEVICE_FRAMES ? limit - state.buffer_start
+                                                                : DEMO_DEVICE_FRAMES);
         snd_render_observed(buffer.data(), frames, on_tick, &state);
         if (o.wav_path != nullptr && !wav_write(&wav, buffer.data(), frames))
             fail(std::string("cannot write ") + o.wav_path);
@@ -168,11 +167,8 @@ int main(int argc, char** argv)
             last_shown = state.buffer_start;
         }
     }
-    if (progress)
-        show_progress(state.buffer_start, limit, pt_position(), o.until_position, true);
-    if (o.wav_path != nullptr && !wav_close(&wav))
-        fail(std::string("cannot write ") + o.wav_path);
-    if (std::fflush(stdout) != 0)
-        fail("cannot write the timeline");
+    if (progress) show_progress(state.buffer_start, limit, pt_position(), o.until_position, true);
+    if (o.wav_path != nullptr && !wav_close(&wav)) fail(std::string("cannot write ") + o.wav_path);
+    if (std::fflush(stdout) != 0) fail("cannot write the timeline");
     return 0;
 }

@@ -28,9 +28,15 @@ const char* setup_error = nullptr;
 
 void open_window_once() {
     if (window_open || setup_error) return;
-    if (chdir(ZK_SOURCE_DIR) != 0) { setup_error = "cannot enter the source tree"; return; }
+    if (chdir(ZK_SOURCE_DIR) != 0) {
+        setup_error = "cannot enter the source tree";
+        return;
+    }
     FILE* f = std::fopen("data/afro.mod", "rb");
-    if (!f) { setup_error = "no data/afro.mod"; return; }
+    if (!f) {
+        setup_error = "no data/afro.mod";
+        return;
+    }
     module_file.resize(DEMO_MODULE_BUFFER_BYTES);
     module_file.resize(std::fread(module_file.data(), 1, module_file.size(), f));
     std::fclose(f);
@@ -42,7 +48,8 @@ void open_window_once() {
         setup_error = "no display (run under xvfb-run)";
         return;
     }
-    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES) || !gfx_load_pictures() || !gfx_load_font()) {
+    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES) || !gfx_load_pictures() ||
+        !gfx_load_font()) {
         setup_error = "start-up failed";
         return;
     }
@@ -64,9 +71,15 @@ bool hold_song_at(uint32_t position) {
 
 void BM_Scene(benchmark::State& state) {
     open_window_once();
-    if (setup_error) { state.SkipWithError(setup_error); return; }
+    if (setup_error) {
+        state.SkipWithError(setup_error);
+        return;
+    }
     const uint32_t position = uint32_t(state.range(0));
-    if (!hold_song_at(position)) { state.SkipWithError("the song never reaches the position"); return; }
+    if (!hold_song_at(position)) {
+        state.SkipWithError("the song never reaches the position");
+        return;
+    }
 
     DemoState demo;
     demo_state_init(demo);
@@ -79,22 +92,26 @@ void BM_Scene(benchmark::State& state) {
         SDL_GL_SwapBuffers();
         demo.quit = 0;
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One position inside each scene (and the changing parts of scenes 5 and 7).
-BENCHMARK(BM_Scene)->ArgName("position")
-    ->Arg(30)     // 1 the makers' line
-    ->Arg(140)    // 2 the title
-    ->Arg(240)    // 3 the lesson
-    ->Arg(420)    // 4 the animals
-    ->Arg(640)    // 5 the phrases, nested rings
-    ->Arg(820)    // 5 the phrases, star rings
-    ->Arg(1000)   // 6 the greetings
-    ->Arg(1240)   // 7 the finale, no grid
-    ->Arg(1440)   // 7 the finale, 7 x 7 grid
-    ->Arg(1520)   // 7 the closing part
-    ->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scene)
+    ->ArgName("position")
+    ->Arg(30)    // 1 the makers' line
+    ->Arg(140)   // 2 the title
+    ->Arg(240)   // 3 the lesson
+    ->Arg(420)   // 4 the animals
+    ->Arg(640)   // 5 the phrases, nested rings
+    ->Arg(820)   // 5 the phrases, star rings
+    ->Arg(1000)  // 6 the greetings
+    ->Arg(1240)  // 7 the finale, no grid
+    ->Arg(1440)  // 7 the finale, 7 x 7 grid
+    ->Arg(1520)  // 7 the closing part
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,19 +38,39 @@ void frames(benchmark::State& state, Draw draw) {
     }
 }
 
-void clear_only(benchmark::State& s) { frames(s, [](float) {}); }
+void clear_only(benchmark::State& s) {
+    frames(s, [](float) {});
+}
 void text_line(benchmark::State& s) {
     frames(s, [](float t) { gfx_draw_text("2 days hard work   let us speak swahili", t); });
 }
-void wavy_picture(benchmark::State& s) { frames(s, [](float t) { gfx_wavy_picture(t, 9, 0); }); }
-void iris_mask(benchmark::State& s) { frames(s, [](float) { gfx_iris_mask(0.5f); }); }
-void triangle_swarm(benchmark::State& s) { frames(s, [](float t) { gfx_triangle_swarm(t, 1); }); }
-void textured_ball(benchmark::State& s) { frames(s, [](float t) { gfx_textured_ball(t); }); }
-void nested_rings(benchmark::State& s) { frames(s, [](float t) { gfx_nested_rings(t); }); }
-void spiral_band(benchmark::State& s) { frames(s, [](float t) { gfx_spiral_band(t); }); }
-void pinwheel(benchmark::State& s) { frames(s, [](float t) { gfx_pinwheel(t, 10, 0.2f); }); }
-void star_rings(benchmark::State& s) { frames(s, [](float t) { gfx_star_rings(t, 3, 1); }); }
-void star_grid_7x7(benchmark::State& s) { frames(s, [](float t) { gfx_star_grid(t, 7, 1); }); }
+void wavy_picture(benchmark::State& s) {
+    frames(s, [](float t) { gfx_wavy_picture(t, 9, 0); });
+}
+void iris_mask(benchmark::State& s) {
+    frames(s, [](float) { gfx_iris_mask(0.5f); });
+}
+void triangle_swarm(benchmark::State& s) {
+    frames(s, [](float t) { gfx_triangle_swarm(t, 1); });
+}
+void textured_ball(benchmark::State& s) {
+    frames(s, [](float t) { gfx_textured_ball(t); });
+}
+void nested_rings(benchmark::State& s) {
+    frames(s, [](float t) { gfx_nested_rings(t); });
+}
+void spiral_band(benchmark::State& s) {
+    frames(s, [](float t) { gfx_spiral_band(t); });
+}
+void pinwheel(benchmark::State& s) {
+    frames(s, [](float t) { gfx_pinwheel(t, 10, 0.2f); });
+}
+void star_rings(benchmark::State& s) {
+    frames(s, [](float t) { gfx_star_rings(t, 3, 1); });
+}
+void star_grid_7x7(benchmark::State& s) {
+    frames(s, [](float t) { gfx_star_grid(t, 7, 1); });
+}
 
 void load_thirteen_textures(benchmark::State& state) {
     if (!have_data) {
@@ -97,8 +117,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     have_data = gfx_load_pictures() && gfx_load_font();
-    if (!have_data)
-        std::fprintf(stderr, "bench_gfx: %s; drawing without pictures\n", gfx_error());
+    if (!have_data) std::fprintf(stderr, "bench_gfx: %s; drawing without pictures\n", gfx_error());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     gfx_offscreen_close();

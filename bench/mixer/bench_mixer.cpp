@@ -21,18 +21,17 @@ namespace {
 
 constexpr int kFrames = DEMO_DEVICE_FRAMES;
 
-void set_rate_counters(benchmark::State& state, double frames_per_iteration)
-{
+void set_rate_counters(benchmark::State& state, double frames_per_iteration) {
     state.counters["frames/s"] =
         benchmark::Counter(frames_per_iteration, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["x_realtime"] = benchmark::Counter(frames_per_iteration / double(DEMO_OUTPUT_RATE),
-                                                      benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(frames_per_iteration / double(DEMO_OUTPUT_RATE),
+                           benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // 16 orders of 8 channels with a note on every channel every other row:
 // samples from all three voice buses, looped and one-shot, a few effects.
-ModBuilder busy_song()
-{
+ModBuilder busy_song() {
     ModBuilder b;
     b.set_tag("8CHN", 8);
     b.song_length = 16;
@@ -41,7 +40,8 @@ ModBuilder busy_song()
         const int length = 2000 + 300 * n;
         std::vector<int8_t> data(length);
         for (int i = 0; i < length; ++i)
-            data[i] = int8_t(std::lround(90 * std::sin(i * (0.05 + 0.01 * n)) * (1.0 - 0.5 * i / length)));
+            data[i] = int8_t(
+                std::lround(90 * std::sin(i * (0.05 + 0.01 * n)) * (1.0 - 0.5 * i / length)));
         if (n % 3 != 0)
             b.sample_data(n, data, 200, length - 400);
         else
@@ -54,29 +54,34 @@ ModBuilder busy_song()
                 if ((row + c) % 2 != 0) continue;
                 const int period = 214 + 20 * ((row * 7 + c * 5 + p * 3) % 24);
                 int effect = 0, param = 0;
-                if (row % 16 == 4) { effect = 4; param = 0x46; }  // vibrato
-                if (row % 16 == 8) { effect = 0xA; param = 0x02; }  // volume slide
+                if (row % 16 == 4) {
+                    effect = 4;
+                    param = 0x46;
+                }  // vibrato
+                if (row % 16 == 8) {
+                    effect = 0xA;
+                    param = 0x02;
+                }  // volume slide
                 b.cell(p, row, c, samples[(c + p) % 8], period, effect, param);
             }
     return b;
 }
 
-std::vector<uint8_t> read_file(const char* path)
-{
+std::vector<uint8_t> read_file(const char* path) {
     std::vector<uint8_t> bytes;
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return bytes;
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
     return bytes;
 }
 
 // Renders from the start until the position first reaches 1550, in device-
 // sized buffers, as modrender does.
-double render_song(std::vector<uint8_t>& image, std::vector<int16_t>& out)
-{
+double render_song(std::vector<uint8_t>& image, std::vector<int16_t>& out) {
     snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
     pt_load(image.data(), image.size());
     double frames = 0;
@@ -88,8 +93,7 @@ double render_song(std::vector<uint8_t>& image, std::vector<int16_t>& out)
     return frames;
 }
 
-void BM_WholeSongSynthetic(benchmark::State& state)
-{
+void BM_WholeSongSynthetic(benchmark::State& state) {
     std::vector<uint8_t> image = busy_song().build();
     std::vector<int16_t> out(2 * kFrames);
     double frames = 0;
@@ -102,8 +106,7 @@ void BM_WholeSongSynthetic(benchmark::State& state)
 }
 BENCHMARK(BM_WholeSongSynthetic)->Unit(benchmark::kMillisecond);
 
-void BM_WholeSongAfro(benchmark::State& state)
-{
+void BM_WholeSongAfro(benchmark::State& state) {
     mix_fused_graph = int(state.range(0));
     std::vector<uint8_t> image = read_file(ZK_SOURCE_DIR "/data/afro.mod");
     if (image.empty()) {
@@ -125,8 +128,7 @@ BENCHMARK(BM_WholeSongAfro)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The 4-channel modules that bench_versus compares with libopenmpt, 30
 // seconds each. Argument: 0 chip_loops, 1 dense_notes, 2 all_effects.
-void BM_WholeSongMade(benchmark::State& state)
-{
+void BM_WholeSongMade(benchmark::State& state) {
     const made_modules::MadeModule module = made_modules::all()[size_t(state.range(0))];
     state.SetLabel(module.name);
     constexpr int kBuffers = 30 * DEMO_OUTPUT_RATE / kFrames;
@@ -145,10 +147,10 @@ BENCHMARK(BM_WholeSongMade)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // --- Units alone --------------------------------------------------------------
 
-void BM_VoicesEight(benchmark::State& state)
-{
+void BM_VoicesEight(benchmark::State& state) {
     std::vector<int8_t> data(30000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = int8_t(std::lround(100 * std::sin(i * 0.07)));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = int8_t(std::lround(100 * std::sin(i * 0.07)));
     std::vector<float> buffer(2 * kFrames);
     MixVoice voices[8];
     for (int n = 0; n < 8; ++n) {
@@ -172,8 +174,7 @@ BENCHMARK(BM_VoicesEight);
 
 // Chip sounds: loops of 16 to 128 bytes, so a loop end comes every few
 // dozen frames and the frames at the loop ends weigh in.
-void BM_VoicesShortLoops(benchmark::State& state)
-{
+void BM_VoicesShortLoops(benchmark::State& state) {
     std::vector<int8_t> data(1000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = int8_t((i * 37) % 200 - 100);
     std::vector<float> buffer(2 * kFrames);
@@ -197,15 +198,13 @@ void BM_VoicesShortLoops(benchmark::State& state)
 }
 BENCHMARK(BM_VoicesShortLoops);
 
-std::vector<float> noise_buffer()
-{
+std::vector<float> noise_buffer() {
     std::vector<float> b(2 * kFrames);
     for (size_t i = 0; i < b.size(); ++i) b[i] = float(std::sin(i * 0.013) * 0.3);
     return b;
 }
 
-void BM_EchoShort(benchmark::State& state)
-{
+void BM_EchoShort(benchmark::State& state) {
     FxUnit* echo = fx_echo_new(2, 440, 850, 0.5993f, 0.5398f, 0.5f, 0.5f);
     std::vector<float> b = noise_buffer();
     for (auto _ : state) {
@@ -216,8 +215,7 @@ void BM_EchoShort(benchmark::State& state)
 }
 BENCHMARK(BM_EchoShort);
 
-void BM_EchoLong(benchmark::State& state)
-{
+void BM_EchoLong(benchmark::State& state) {
     FxUnit* echo = fx_echo_new(2, 15140, 16850, 0.4393f, 0.4298f, 1.0f, 0.9f);
     std::vector<float> b = noise_buffer();
     for (auto _ : state) {
@@ -228,8 +226,7 @@ void BM_EchoLong(benchmark::State& state)
 }
 BENCHMARK(BM_EchoLong);
 
-void BM_Formant(benchmark::State& state)
-{
+void BM_Formant(benchmark::State& state) {
     FxUnit* formant = fx_formant_new(2, 3);
     std::vector<float> b = noise_buffer();
     int32_t position = 0;
@@ -241,8 +238,7 @@ void BM_Formant(benchmark::State& state)
 }
 BENCHMARK(BM_Formant);
 
-void BM_ToInt16(benchmark::State& state)
-{
+void BM_ToInt16(benchmark::State& state) {
     std::vector<float> b = noise_buffer();
     std::vector<int16_t> out(2 * kFrames);
     for (auto _ : state) {
@@ -256,8 +252,7 @@ BENCHMARK(BM_ToInt16);
 // The graph with no voice playing: clears, bus sums, units and conversion.
 // Argument 1: the fused pass over the standard graph (its AVX-512 build
 // where the processor has it); 2: the fused pass, SSE2 build; 0: bus by bus.
-void BM_GraphSilent(benchmark::State& state)
-{
+void BM_GraphSilent(benchmark::State& state) {
     mix_init(DEMO_OUTPUT_RATE, kFrames);
     mix_fused_graph = int(state.range(0));
     mix_set_voice_count(0);

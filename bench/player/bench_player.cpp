@@ -8,7 +8,9 @@ namespace {
 
 void install_silent_driver() {
     SoundDriver = {};
-    SoundDriver.define_sample = [](int, const int8_t*, uint32_t, uint32_t, uint32_t, int) { return 1; };
+    SoundDriver.define_sample = [](int, const int8_t*, uint32_t, uint32_t, uint32_t, int) {
+        return 1;
+    };
     SoundDriver.set_voice_count = [](int) {};
     SoundDriver.select_voice = [](int) {};
     SoundDriver.set_sample = [](int) {};
@@ -21,8 +23,9 @@ void install_silent_driver() {
 // Every cell busy: a note with a sample and an effect that works on every tick.
 ModBuilder busy_module(int channels, int patterns) {
     ModBuilder mod;
-    const std::string tag = channels == 4 ? "M.K." : (channels < 10 ? std::to_string(channels) + "CHN"
-                                                                     : std::to_string(channels) + "CH");
+    const std::string tag = channels == 4 ? "M.K."
+                                          : (channels < 10 ? std::to_string(channels) + "CHN"
+                                                           : std::to_string(channels) + "CH");
     mod.set_tag(tag.c_str(), channels);
     mod.song_length = static_cast<uint8_t>(patterns);
     for (int p = 0; p < patterns; p++) mod.orders[p] = static_cast<uint8_t>(p);
@@ -46,7 +49,8 @@ void BM_LoadModule(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(pt_load(copy.data(), copy.size()));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(image.size()));
 }
 BENCHMARK(BM_LoadModule)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
 

@@ -47,7 +47,8 @@ Summary summarise(std::vector<double> v) {
 
 std::vector<uint8_t> song(const char** name) {
     std::ifstream in(ZK_SOURCE_DIR "/data/afro.mod", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (!bytes.empty()) {
         *name = "data/afro.mod";
         return bytes;
@@ -67,7 +68,8 @@ void BM_SongBufferRenderTime(benchmark::State& state) {
     for (auto _ : state) {
         // The loader converts in place: every run starts from the file's bytes.
         std::fill(buffer.begin(), buffer.end(), 0);
-        std::copy(pristine.begin(), pristine.begin() + std::min(pristine.size(), kModuleBuffer), buffer.begin());
+        std::copy(pristine.begin(), pristine.begin() + std::min(pristine.size(), kModuleBuffer),
+                  buffer.begin());
         snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
         if (!pt_load(buffer.data(), buffer.size())) {
             state.SkipWithError(pt_error());
@@ -99,9 +101,9 @@ void BM_SongBufferRenderTime(benchmark::State& state) {
                  "realtime:   wall  worst %.3f ms = %.2f %%, p99 %.3f ms, mean %.3f ms = %.2f %%\n"
                  "realtime:   cpu   worst %.3f ms = %.2f %%, p99 %.3f ms, mean %.3f ms = %.2f %%\n",
                  name, times_ms.size(), kFrames, kDeadlineMs, wall.worst,
-                 100.0 * wall.worst / kDeadlineMs, wall.p99, wall.mean, 100.0 * wall.mean / kDeadlineMs,
-                 cpu.worst, 100.0 * cpu.worst / kDeadlineMs, cpu.p99, cpu.mean,
-                 100.0 * cpu.mean / kDeadlineMs);
+                 100.0 * wall.worst / kDeadlineMs, wall.p99, wall.mean,
+                 100.0 * wall.mean / kDeadlineMs, cpu.worst, 100.0 * cpu.worst / kDeadlineMs,
+                 cpu.p99, cpu.mean, 100.0 * cpu.mean / kDeadlineMs);
 }
 
 }  // namespace

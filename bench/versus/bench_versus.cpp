@@ -54,14 +54,12 @@ struct Options {
     std::vector<const char*> modules;
 };
 
-[[noreturn]] void fail(const std::string& message)
-{
+[[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "bench_versus: %s\n", message.c_str());
     std::exit(1);
 }
 
-Options parse_options(int argc, char** argv)
-{
+Options parse_options(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -93,8 +91,7 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-void write_modules(const char* dir)
-{
+void write_modules(const char* dir) {
     for (const made_modules::MadeModule& m : made_modules::all()) {
         const std::string path = std::string(dir) + "/" + m.name + ".mod";
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -105,8 +102,7 @@ void write_modules(const char* dir)
     }
 }
 
-double cpu_seconds()
-{
+double cpu_seconds() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
@@ -114,16 +110,14 @@ double cpu_seconds()
 
 // A sum over the output, so that neither render can be optimised away and
 // silence shows.
-uint64_t fold(const int16_t* samples, size_t count, uint64_t sum)
-{
+uint64_t fold(const int16_t* samples, size_t count, uint64_t sum) {
     for (size_t i = 0; i < count; ++i) sum += uint64_t(samples[i] < 0 ? -samples[i] : samples[i]);
     return sum;
 }
 
 // Our side as modrender renders: load, then the playback clock in
 // device-sized buffers.
-__attribute__((noinline)) uint64_t render_ours(const std::vector<uint8_t>& module, int64_t frames)
-{
+__attribute__((noinline)) uint64_t render_ours(const std::vector<uint8_t>& module, int64_t frames) {
     std::vector<uint8_t> image = module;  // the loader converts patterns in place
     image.resize(image.size() + 16, 0);   // the bytes after the last sample stay readable
     if (!snd_open_offline(kRate, kBufferFrames)) fail("not enough memory for the mixer");
@@ -139,17 +133,17 @@ __attribute__((noinline)) uint64_t render_ours(const std::vector<uint8_t>& modul
 }
 
 #if ZK_HAVE_OPENMPT
-__attribute__((noinline)) uint64_t render_openmpt(const std::vector<uint8_t>& module, int64_t frames,
-                                                  bool no_ramping)
-{
+__attribute__((noinline)) uint64_t render_openmpt(const std::vector<uint8_t>& module,
+                                                  int64_t frames, bool no_ramping) {
     int error = 0;
-    openmpt_module* mod = openmpt_module_create_from_memory2(module.data(), module.size(), nullptr,
-                                                             nullptr, nullptr, nullptr, &error,
-                                                             nullptr, nullptr);
-    if (mod == nullptr) fail("libopenmpt cannot load the module (error " + std::to_string(error) + ")");
+    openmpt_module* mod = openmpt_module_create_from_memory2(
+        module.data(), module.size(), nullptr, nullptr, nullptr, nullptr, &error, nullptr, nullptr);
+    if (mod == nullptr)
+        fail("libopenmpt cannot load the module (error " + std::to_string(error) + ")");
     openmpt_module_set_repeat_count(mod, -1);  // as long as ours, whatever the song does
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2);
-    if (no_ramping) openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, 0);
+    if (no_ramping)
+        openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, 0);
     openmpt_module_ctl_set_boolean(mod, "render.resampler.emulate_amiga", 0);
     openmpt_module_ctl_set_integer(mod, "dither", 0);
     static int16_t buffer[2 * kBufferFrames];
@@ -165,8 +159,7 @@ __attribute__((noinline)) uint64_t render_openmpt(const std::vector<uint8_t>& mo
 }
 #endif
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
@@ -179,8 +172,7 @@ struct Module {
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     if (o.sse2) mix_fused_graph = 2;
     if (o.write_dir != nullptr) {
@@ -207,8 +199,9 @@ int main(int argc, char** argv)
 
 #if !ZK_HAVE_OPENMPT
     if (o.only != "ours") {
-        std::printf("bench_versus: built without libopenmpt (pkg-config libopenmpt not found); "
-                    "comparison skipped\n");
+        std::printf(
+            "bench_versus: built without libopenmpt (pkg-config libopenmpt not found); "
+            "comparison skipped\n");
         return 0;
     }
 #endif
@@ -217,7 +210,8 @@ int main(int argc, char** argv)
             uint64_t sum = 0;
             if (o.only == "ours") sum = render_ours(m.bytes, frames);
 #if ZK_HAVE_OPENMPT
-            else sum = render_openmpt(m.bytes, frames, o.no_ramping);
+            else
+                sum = render_openmpt(m.bytes, frames, o.no_ramping);
 #endif
             std::printf("%-14s %s  %lld frames  checksum %llu\n", m.name.c_str(), o.only.c_str(),
                         static_cast<long long>(frames), static_cast<unsigned long long>(sum));
@@ -226,12 +220,14 @@ int main(int argc, char** argv)
     }
 
 #if ZK_HAVE_OPENMPT
-    std::printf("%lld frames (%.1f s) per render, %d interleaved pairs, CPU time, libopenmpt %s%s, "
-                "our graph pass for %s\n",
-                static_cast<long long>(frames), o.seconds, o.pairs, openmpt_get_string("library_version"),
-                o.no_ramping ? ", its volume ramping off" : "",
-                o.sse2 || !mix_fused_graph_wide() ? "SSE2" : "AVX-512");
-    std::printf("%-14s %10s %10s %8s %8s %8s\n", "module", "ours ms", "theirs ms", "ratio", "min", "max");
+    std::printf(
+        "%lld frames (%.1f s) per render, %d interleaved pairs, CPU time, libopenmpt %s%s, "
+        "our graph pass for %s\n",
+        static_cast<long long>(frames), o.seconds, o.pairs, openmpt_get_string("library_version"),
+        o.no_ramping ? ", its volume ramping off" : "",
+        o.sse2 || !mix_fused_graph_wide() ? "SSE2" : "AVX-512");
+    std::printf("%-14s %10s %10s %8s %8s %8s\n", "module", "ours ms", "theirs ms", "ratio", "min",
+                "max");
     for (const Module& m : modules) {
         std::vector<double> ours, theirs, ratios;
         uint64_t sink = 0;
@@ -250,9 +246,10 @@ int main(int argc, char** argv)
             theirs.push_back(t_theirs);
             ratios.push_back(t_ours / t_theirs);
         }
-        std::printf("%-14s %10.1f %10.1f %8.3f %8.3f %8.3f%s\n", m.name.c_str(), 1e3 * median(ours),
-                    1e3 * median(theirs), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                    *std::max_element(ratios.begin(), ratios.end()), sink == 0 ? "  (silent!)" : "");
+        std::printf(
+            "%-14s %10.1f %10.1f %8.3f %8.3f %8.3f%s\n", m.name.c_str(), 1e3 * median(ours),
+            1e3 * median(theirs), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()), sink == 0 ? "  (silent!)" : "");
         std::fflush(stdout);
     }
 #endif

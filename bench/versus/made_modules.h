@@ -17,8 +17,7 @@ namespace made_modules {
 // standard library's distributions.
 struct Lcg {
     uint32_t state;
-    uint32_t next()
-    {
+    uint32_t next() {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     }
@@ -30,16 +29,14 @@ constexpr int kPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 
                               428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
                               214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
-inline int8_t clip8(double x)
-{
+inline int8_t clip8(double x) {
     const long v = std::lround(x);
     return int8_t(v > 127 ? 127 : v < -128 ? -128 : v);
 }
 
 // Sample kinds: a decaying drum (one-shot, noise and falling tone), a
 // chip wave with a short loop after a short attack, and a long looped pad.
-std::vector<int8_t> drum(Lcg& rng, int length, double tone)
-{
+std::vector<int8_t> drum(Lcg& rng, int length, double tone) {
     std::vector<int8_t> d(length);
     double phase = 0;
     for (int i = 0; i < length; ++i) {
@@ -51,21 +48,21 @@ std::vector<int8_t> drum(Lcg& rng, int length, double tone)
     return d;
 }
 
-std::vector<int8_t> chip(int attack, int loop, int shape)
-{
+std::vector<int8_t> chip(int attack, int loop, int shape) {
     std::vector<int8_t> d(attack + loop);
     for (int i = 0; i < attack + loop; ++i) {
         const int k = i < attack ? i % loop : (i - attack);
         const double t = double(k) / loop;
-        double v = shape == 0 ? (t < 0.5 ? 1.0 : -1.0) : shape == 1 ? 2.0 * t - 1.0 : std::sin(6.2831853 * t);
+        double v = shape == 0   ? (t < 0.5 ? 1.0 : -1.0)
+                   : shape == 1 ? 2.0 * t - 1.0
+                                : std::sin(6.2831853 * t);
         if (i < attack) v *= 1.0 + 0.3 * (attack - i) / attack;
         d[i] = clip8(45 * v);
     }
     return d;
 }
 
-std::vector<int8_t> pad(int length, double f1, double f2)
-{
+std::vector<int8_t> pad(int length, double f1, double f2) {
     std::vector<int8_t> d(length);
     for (int i = 0; i < length; ++i)
         d[i] = clip8(30 * std::sin(i * f1) + 20 * std::sin(i * f2 + 0.3 * std::sin(i * 0.001)));
@@ -73,13 +70,13 @@ std::vector<int8_t> pad(int length, double f1, double f2)
 }
 
 // 31 samples: 1..8 drums, 9..20 chips, 21..31 pads, loops on all but the drums.
-inline void add_samples(ModBuilder& b, uint32_t seed)
-{
+inline void add_samples(ModBuilder& b, uint32_t seed) {
     Lcg rng{seed};
     for (int n = 1; n <= 31; ++n) {
         const int volume = 40 + rng.below(25);
         if (n <= 8) {
-            b.sample_data(n, drum(rng, 2 * (1000 + rng.below(3000)), 0.05 + 0.03 * n), 0, 0, volume);
+            b.sample_data(n, drum(rng, 2 * (1000 + rng.below(3000)), 0.05 + 0.03 * n), 0, 0,
+                          volume);
         } else if (n <= 20) {
             const int loop = 2 * (8 + rng.below(56));  // 16..126 bytes
             const int attack = 2 * (50 + rng.below(400));
@@ -93,15 +90,13 @@ inline void add_samples(ModBuilder& b, uint32_t seed)
     }
 }
 
-inline int random_note(Lcg& rng, int low, int high)
-{
+inline int random_note(Lcg& rng, int low, int high) {
     return kPeriods[low + rng.below(high - low + 1)];
 }
 
 // Chip loops: drums and bass on channels 0 and 1, arpeggios, vibrato,
 // portamento and slides on chip samples on channels 2 and 3.
-inline ModBuilder chip_loops()
-{
+inline ModBuilder chip_loops() {
     ModBuilder b;
     add_samples(b, 11);
     Lcg rng{101};
@@ -120,12 +115,18 @@ inline ModBuilder chip_loops()
             for (int c = 2; c < 4; ++c) {
                 const int kind = rng.below(6);
                 BuiltCell cell = b.cell_at(p, row, c);
-                if (kind == 0) cell = BuiltCell{13 + rng.below(8), random_note(rng, 12, 35), 0x0, 0x37};
-                else if (kind == 1) cell = BuiltCell{0, 0, 0x0, 0x47};
-                else if (kind == 2) cell = BuiltCell{0, random_note(rng, 12, 35), 0x3, 0x10};
-                else if (kind == 3) cell = BuiltCell{0, 0, 0x1 + rng.below(2), 0x03};
-                else if (kind == 4) cell = BuiltCell{0, 0, 0x4, 0x58};
-                else cell = BuiltCell{0, 0, 0x6, 0x01};
+                if (kind == 0)
+                    cell = BuiltCell{13 + rng.below(8), random_note(rng, 12, 35), 0x0, 0x37};
+                else if (kind == 1)
+                    cell = BuiltCell{0, 0, 0x0, 0x47};
+                else if (kind == 2)
+                    cell = BuiltCell{0, random_note(rng, 12, 35), 0x3, 0x10};
+                else if (kind == 3)
+                    cell = BuiltCell{0, 0, 0x1 + rng.below(2), 0x03};
+                else if (kind == 4)
+                    cell = BuiltCell{0, 0, 0x4, 0x58};
+                else
+                    cell = BuiltCell{0, 0, 0x6, 0x01};
                 b.cell(p, row, c, cell);
             }
         }
@@ -134,8 +135,7 @@ inline ModBuilder chip_loops()
 
 // Dense notes: speed 3 at tempo 150, a note on most cells, sample offsets,
 // retriggers and volume changes; one-shots and long pads alike.
-inline ModBuilder dense_notes()
-{
+inline ModBuilder dense_notes() {
     ModBuilder b;
     add_samples(b, 22);
     Lcg rng{202};
@@ -149,10 +149,19 @@ inline ModBuilder dense_notes()
                 cell.sample = 1 + rng.below(31);
                 cell.period = random_note(rng, 0, 35);
                 const int kind = rng.below(8);
-                if (kind == 0) { cell.effect = 0x9; cell.param = 1 + rng.below(16); }
-                else if (kind == 1) { cell.effect = 0xE; cell.param = 0x92; }
-                else if (kind == 2) { cell.effect = 0xC; cell.param = rng.below(65); }
-                else if (kind == 3) { cell.effect = 0x8; cell.param = rng.below(256); }
+                if (kind == 0) {
+                    cell.effect = 0x9;
+                    cell.param = 1 + rng.below(16);
+                } else if (kind == 1) {
+                    cell.effect = 0xE;
+                    cell.param = 0x92;
+                } else if (kind == 2) {
+                    cell.effect = 0xC;
+                    cell.param = rng.below(65);
+                } else if (kind == 3) {
+                    cell.effect = 0x8;
+                    cell.param = rng.below(256);
+                }
                 b.cell(p, row, c, cell);
             }
     // Speed 3 and tempo 150 on the first row, over the notes already there.
@@ -167,15 +176,16 @@ inline ModBuilder dense_notes()
 
 // Every effect 0..F and every E sub-effect, each on rows with and without
 // notes, so that no player can skip the work of one of them.
-inline ModBuilder all_effects()
-{
+inline ModBuilder all_effects() {
     ModBuilder b;
     add_samples(b, 33);
     Lcg rng{303};
     b.song_length = 32;
     for (int o = 0; o < 32; ++o) b.orders[o] = uint8_t(o % 16);
     // Effect, parameter; a parameter of -1 is chosen per use.
-    struct Fx { int effect, param; };
+    struct Fx {
+        int effect, param;
+    };
     const Fx kEffects[] = {
         {0x0, 0x37}, {0x1, 0x04}, {0x2, 0x04}, {0x3, 0x0C}, {0x4, 0x68}, {0x5, 0x02},
         {0x6, 0x20}, {0x7, 0x48}, {0x8, -1},   {0x9, -1},   {0xA, 0x03}, {0xA, 0x30},
@@ -220,8 +230,7 @@ struct MadeModule {
     std::vector<uint8_t> bytes;
 };
 
-inline std::vector<MadeModule> all()
-{
+inline std::vector<MadeModule> all() {
     return {
         {"chip_loops", chip_loops().build()},
         {"dense_notes", dense_notes().build()},

@@ -24,25 +24,24 @@ struct Moment {
 
 // Row r of order n starts at (64 n + r) x 0.12 s.
 const Moment moments[] = {
-    {"1_crew_swing_in", "0.5"},           // the two lines swinging in from the sides
-    {"1_crew_zoom", "7.5"},               // order 0, row 62: flying towards the viewer
-    {"2_title", "10"},                    // order 1, row 19: title picture and lines
-    {"3_lesson", "18"},                   // order 2, row 22: swarms and the sliding line
-    {"4_animals_simba", "25"},            // order 3, row 16: lion over picture 10
-    {"4_animals_ndovu", "35.5"},          // order 4, row 40: elephant over buffalo
-    {"5_phrases_rings", "50"},            // order 6, row 32: nested rings, two phrases
-    {"5_phrases_star_rings", "63"},       // order 8, row 13: star rings instead of rings
-    {"6_greetings", "75"},                // order 9, row 49: the second greeting
-    {"7_finale_grid", "106"},             // order 13, row 51: a 4 x 4 star grid
-    {"7_finale_closing", "117.5"},        // order 15, row 19: star rings and credits
+    {"1_crew_swing_in", "0.5"},      // the two lines swinging in from the sides
+    {"1_crew_zoom", "7.5"},          // order 0, row 62: flying towards the viewer
+    {"2_title", "10"},               // order 1, row 19: title picture and lines
+    {"3_lesson", "18"},              // order 2, row 22: swarms and the sliding line
+    {"4_animals_simba", "25"},       // order 3, row 16: lion over picture 10
+    {"4_animals_ndovu", "35.5"},     // order 4, row 40: elephant over buffalo
+    {"5_phrases_rings", "50"},       // order 6, row 32: nested rings, two phrases
+    {"5_phrases_star_rings", "63"},  // order 8, row 13: star rings instead of rings
+    {"6_greetings", "75"},           // order 9, row 49: the second greeting
+    {"7_finale_grid", "106"},        // order 13, row 51: a 4 x 4 star grid
+    {"7_finale_closing", "117.5"},   // order 15, row 19: star rings and credits
 };
 
-constexpr int kLevels = 8;            // a pixel is off when a channel differs by more
-constexpr double kShareOff = 0.01;    // at most this share of pixels may be off
-constexpr double kMeanLevels = 1.5;   // and the mean difference stay below this
+constexpr int kLevels = 8;           // a pixel is off when a channel differs by more
+constexpr double kShareOff = 0.01;   // at most this share of pixels may be off
+constexpr double kMeanLevels = 1.5;  // and the mean difference stay below this
 
-TEST(CaptureFrames, ScenesMatchTheirReferences)
-{
+TEST(CaptureFrames, ScenesMatchTheirReferences) {
     const std::string dir = output_dir("frames");
     std::string args = "--png-dir '" + dir + "'";
     for (const Moment& m : moments) args += std::string(" --frame-at ") + m.seconds;
@@ -81,8 +80,7 @@ TEST(CaptureFrames, ScenesMatchTheirReferences)
 // Frames outside the written span are drawn into one pixel, for their logic
 // only; the frames written afterwards must be exactly those of a run that
 // draws and writes every frame.
-TEST(CaptureFrames, SkippedFramesLeaveTheSamePictures)
-{
+TEST(CaptureFrames, SkippedFramesLeaveTheSamePictures) {
     const std::string all = output_dir("every_frame");
     const std::string picked = output_dir("picked_frames");
     const std::string common = "--fps 5 --size 320x240 ";

@@ -9,16 +9,14 @@
 
 namespace {
 
-void expect_one_line_failure(const Outcome& o, const std::string& words, const std::string& args)
-{
+void expect_one_line_failure(const Outcome& o, const std::string& words, const std::string& args) {
     EXPECT_EQ(o.status, 1) << args;
     EXPECT_EQ(o.err.rfind("capture: ", 0), 0u) << args << ": " << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << args << ": " << o.err;
     EXPECT_NE(o.err.find(words), std::string::npos) << args << ": " << o.err;
 }
 
-TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLine)
-{
+TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLine) {
     const struct {
         const char* args;
         const char* words;
@@ -49,20 +47,18 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLine)
     };
     // Where a faulty case would write its file, it stays out of the way.
     const std::string dir = output_dir("bad_command_lines");
-    for (const auto& c : cases)
-        expect_one_line_failure(capture(c.args, dir), c.words, c.args);
+    for (const auto& c : cases) expect_one_line_failure(capture(c.args, dir), c.words, c.args);
 }
 
-TEST(CaptureOptions, HelpListsTheOutputs)
-{
+TEST(CaptureOptions, HelpListsTheOutputs) {
     const Outcome o = capture("--help");
     EXPECT_EQ(o.status, 0);
-    for (const char* word : {"--video", "--wav", "--png-dir", "--frame-at", "--fps", "--size", "--from", "--to"})
+    for (const char* word :
+         {"--video", "--wav", "--png-dir", "--frame-at", "--fps", "--size", "--from", "--to"})
         EXPECT_NE(o.out.find(word), std::string::npos) << word;
 }
 
-TEST(CaptureOptions, MissingDataIsOneLine)
-{
+TEST(CaptureOptions, MissingDataIsOneLine) {
     const std::string empty = output_dir("missing_data");
     const Outcome o = capture("--wav out.wav --to 1", empty);
     expect_one_line_failure(o, "cannot open data/afro.mod", "in an empty folder");
@@ -70,16 +66,14 @@ TEST(CaptureOptions, MissingDataIsOneLine)
     EXPECT_FALSE(file_exists(empty + "/out.wav.part"));
 }
 
-TEST(CaptureOptions, RejectedModuleIsOneLine)
-{
+TEST(CaptureOptions, RejectedModuleIsOneLine) {
     const std::string dir = output_dir("bad_module");
     run("mkdir -p data && printf 'not a module' > data/afro.mod", dir);
     const Outcome o = capture("--wav out.wav --to 1", dir);
     expect_one_line_failure(o, "data/afro.mod: pt_takemod error", "a short module");
 }
 
-TEST(CaptureOptions, MissingPicturesAreOneLine)
-{
+TEST(CaptureOptions, MissingPicturesAreOneLine) {
     // The module is there, the pictures are not.
     const std::string dir = output_dir("missing_pictures");
     run("mkdir -p data && cp '" SOURCE_DIR "/data/afro.mod' data/", dir);
@@ -90,8 +84,7 @@ TEST(CaptureOptions, MissingPicturesAreOneLine)
     EXPECT_EQ(capture("--wav out.wav --to 0.5", dir).status, 0);
 }
 
-TEST(CaptureOptions, FailingFfmpegIsReportedAndLeavesNoFile)
-{
+TEST(CaptureOptions, FailingFfmpegIsReportedAndLeavesNoFile) {
     const std::string dir = output_dir("failing_ffmpeg");
     // ffmpeg cannot create its output: it stops, and says why.
     Outcome o = capture("--video '" + dir + "/no/such/folder/out.mp4' --to 0.5");
@@ -105,8 +98,7 @@ TEST(CaptureOptions, FailingFfmpegIsReportedAndLeavesNoFile)
     EXPECT_FALSE(file_exists(dir + "/other.mp4.part"));
 }
 
-TEST(CaptureOptions, TimesPastTheEndAreRefused)
-{
+TEST(CaptureOptions, TimesPastTheEndAreRefused) {
     const std::string dir = output_dir("past_the_end");
     // At 10 frames per second the whole production is about 1,200 frames.
     Outcome o = capture("--fps 10 --frame-at 500 --png '" + dir + "/late.png'");

@@ -14,8 +14,7 @@ constexpr int kFrameBytes = 4;
 
 // modrender's WAV of the first `frames` audio frames (it may stop a buffer
 // after position 1550 otherwise, so the limit is lifted).
-std::string modrender_frames(const std::string& dir, long frames)
-{
+std::string modrender_frames(const std::string& dir, long frames) {
     char seconds[64];
     std::snprintf(seconds, sizeof seconds, "%.12f", double(frames) / 44100.0);
     const std::string path = dir + "/modrender.wav";
@@ -27,8 +26,7 @@ std::string modrender_frames(const std::string& dir, long frames)
 
 // The audio frame at which row `row` of order `order` starts, from
 // modrender's timeline (-1 when the song never gets there).
-long row_start(int order, int row)
-{
+long row_start(int order, int row) {
     const Outcome o = modrender("--timeline data/afro.mod");
     EXPECT_EQ(o.status, 0) << o.err;
     std::istringstream lines(o.out);
@@ -39,8 +37,7 @@ long row_start(int order, int row)
     return -1;
 }
 
-TEST(CaptureSound, WholeProductionIsModrendersWav)
-{
+TEST(CaptureSound, WholeProductionIsModrendersWav) {
     const std::string dir = output_dir("sound_whole");
     const Outcome o = capture("--wav '" + dir + "/capture.wav'");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -57,8 +54,7 @@ TEST(CaptureSound, WholeProductionIsModrendersWav)
     EXPECT_TRUE(ours == modrender_frames(dir, frames)) << "capture's WAV differs from modrender's";
 }
 
-TEST(CaptureSound, SpansAreSlicesOfTheSameSound)
-{
+TEST(CaptureSound, SpansAreSlicesOfTheSameSound) {
     const std::string dir = output_dir("sound_spans");
     const std::string whole = modrender_frames(dir, 44100 * 13);
     ASSERT_EQ(whole.size(), size_t(kHeader + 44100 * 13 * kFrameBytes));

@@ -11,12 +11,13 @@
 namespace {
 
 // ffprobe's key=value lines for one stream ("v:0" or "a:0").
-std::map<std::string, std::string> probe(const std::string& path, const std::string& stream)
-{
-    const Outcome o = run("ffprobe -v error -select_streams " + stream +
-                          " -count_frames -show_entries "
-                          "stream=codec_name,width,height,r_frame_rate,nb_read_frames,start_time,duration,"
-                          "sample_rate,channels,pix_fmt -of default=noprint_wrappers=1 '" + path + "'");
+std::map<std::string, std::string> probe(const std::string& path, const std::string& stream) {
+    const Outcome o =
+        run("ffprobe -v error -select_streams " + stream +
+            " -count_frames -show_entries "
+            "stream=codec_name,width,height,r_frame_rate,nb_read_frames,start_time,duration,"
+            "sample_rate,channels,pix_fmt -of default=noprint_wrappers=1 '" +
+            path + "'");
     EXPECT_EQ(o.status, 0) << o.err;
     std::map<std::string, std::string> fields;
     std::istringstream lines(o.out);
@@ -28,8 +29,7 @@ std::map<std::string, std::string> probe(const std::string& path, const std::str
     return fields;
 }
 
-TEST(CaptureVideo, FfprobeSeesTheSpanSizeRateAndSound)
-{
+TEST(CaptureVideo, FfprobeSeesTheSpanSizeRateAndSound) {
     const struct {
         const char* args;
         const char* width;

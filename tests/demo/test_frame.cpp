@@ -8,7 +8,10 @@
 namespace {
 
 TEST(DemoTime, SecondsSinceTheOriginSurviveTheClockWrapping) {
-    const struct { uint32_t origin, clock; float seconds; } cases[] = {
+    const struct {
+        uint32_t origin, clock;
+        float seconds;
+    } cases[] = {
         {1000, 1000, 0.0f},
         {1000, 1016, 0.016f},
         {500, 121700, 121.2f},
@@ -21,8 +24,14 @@ TEST(DemoTime, SecondsSinceTheOriginSurviveTheClockWrapping) {
 TEST(DemoTime, IsTheMillisecondCountTimesTheDoubleConstantRoundedOnce) {
     // Widened, multiplied by the double 0.001, rounded once to a float: for
     // these counts a float product (or a float 0.001) lands one step off.
-    const struct { uint32_t ms; float seconds; } cases[] = {
-        {123457, 123.457f}, {3600001, 3600.001f}, {16777217, 16777.217f}, {4294967295u, 4294967.295f},
+    const struct {
+        uint32_t ms;
+        float seconds;
+    } cases[] = {
+        {123457, 123.457f},
+        {3600001, 3600.001f},
+        {16777217, 16777.217f},
+        {4294967295u, 4294967.295f},
     };
     for (const auto& c : cases) EXPECT_EQ(demo_seconds_since(0, c.ms), c.seconds) << c.ms;
 }
@@ -109,7 +118,10 @@ TEST(SongView, TheEndOfFrameReadsTheBoundSong) {
     for (int32_t& age : bound_ages) age = 999999;
     pt_trigger_age[18].store(999999);
     demo_pulse_reset();
-    const struct { uint32_t position; int quit; } cases[] = {
+    const struct {
+        uint32_t position;
+        int quit;
+    } cases[] = {
         {0, 0}, {1549, 0}, {1550, 1}, {1600, 1}, {uint32_t(-37), 1},
     };
     for (const auto& c : cases) {

@@ -62,7 +62,8 @@ protected:
 };
 
 TEST_F(Frames, EveryScenesFrameIsBalancedAndDrawsSomething) {
-    const uint32_t positions[] = {30, 60, 140, 240, 300, 563, 640, 763, 820, 1000, 1240, 1340, 1440, 1500, 1549};
+    const uint32_t positions[] = {30,  60,   140,  240,  300,  563,  640, 763,
+                                  820, 1000, 1240, 1340, 1440, 1500, 1549};
     for (uint32_t position : positions) {
         hold_song_at(position);
         DemoState state;

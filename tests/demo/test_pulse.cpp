@@ -79,7 +79,10 @@ TEST_F(Pulse, PulseEndsAndRearmsInTheSameFrame) {
 }
 
 TEST_F(Pulse, OnlyAgesBelowSixTicksTrigger) {
-    const struct { int32_t age; bool triggers; } cases[] = {
+    const struct {
+        int32_t age;
+        bool triggers;
+    } cases[] = {
         {-1, true}, {0, true}, {5, true}, {6, false}, {7, false}, {kNever, false},
     };
     for (const auto& c : cases) {

@@ -74,9 +74,11 @@ std::vector<FbPrimitive> alone(const std::string& text, float t, const Place& pl
 enum class Match { glyphs, colours };
 
 bool same_vertex(const FbVertex& a, const FbVertex& b, Match match) {
-    const bool place = std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 1e-4f;
+    const bool place = std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f &&
+                       std::fabs(a.z - b.z) < 1e-4f;
     if (match == Match::glyphs) return place && a.s == b.s && a.t == b.t;
-    return place && std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
+    return place && std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f &&
+           std::fabs(a.b - b.b) < 1e-4f;
 }
 
 // True when `part` occurs in `whole` as one unbroken run of primitives.
@@ -89,7 +91,8 @@ bool contains_run(const std::vector<FbPrimitive>& whole, const std::vector<FbPri
             const FbPrimitive& w = whole[start + k];
             const FbPrimitive& p = part[k];
             all = w.kind == p.kind && w.vertices.size() == p.vertices.size();
-            for (size_t v = 0; v < p.vertices.size() && all; ++v) all = same_vertex(w.vertices[v], p.vertices[v], match);
+            for (size_t v = 0; v < p.vertices.size() && all; ++v)
+                all = same_vertex(w.vertices[v], p.vertices[v], match);
         }
         if (all) return true;
     }
@@ -132,14 +135,20 @@ TEST_F(Scenes, TextsStandWhereTheirStepsPutThem) {
     const double s1 = swing(t1);
     const double d2 = double(t2 - 1.6f);  // scene 2 reads mark a
     const double s2 = swing(d2);
-    const float d3 = t3 - 1.5f;           // scene 3 reads mark b
+    const float d3 = t3 - 1.5f;                      // scene 3 reads mark b
     const float d5a = t5a - 2.0f, d5b = t5b - 2.0f;  // scene 5 reads mark b
-    const float d7 = t7 - 3.5f;           // scene 7 reads mark a
+    const float d7 = t7 - 3.5f;                      // scene 7 reads mark a
     const TextCase cases[] = {
         {"scene 1, makers' line", 30, t1, 9.0f, 0.0f, "the borlap crew",
-         [&] { glTranslatef(0, 0, -3.5f); glTranslatef(float(s1), 0.5f, 0); }},
+         [&] {
+             glTranslatef(0, 0, -3.5f);
+             glTranslatef(float(s1), 0.5f, 0);
+         }},
         {"scene 1, presente", 30, t1, 9.0f, 0.0f, "presente",
-         [&] { glTranslatef(0, 0, -3.5f); glTranslatef(float(-s1), -0.5f, 0); }},
+         [&] {
+             glTranslatef(0, 0, -3.5f);
+             glTranslatef(float(-s1), -0.5f, 0);
+         }},
         {"scene 1 zooming from mark b", 61, t1, 9.0f, t1 - 0.05f, "presente",
          [&] {
              glTranslatef(0, 0, -3.5f);
@@ -169,29 +178,44 @@ TEST_F(Scenes, TextsStandWhereTheirStepsPutThem) {
         {"scene 5, second phrase", 640, t5b, 8.0f, 2.0f, "siwezi kusema kiswahili",
          [&] { glTranslatef(45.0f - 2.2f * d5b, -1.0f, -4.0f); }},
         {"scene 6, hakuna matata", 1000, 4.0f, 1.0f, 2.0f, "hakuna matata",
-         [&] { glTranslatef(-0.9f, 1.8f, -4.0f); glScalef(0.8f, 0.8f, 0.8f); }},
+         [&] {
+             glTranslatef(-0.9f, 1.8f, -4.0f);
+             glScalef(0.8f, 0.8f, 0.8f);
+         }},
         {"scene 7, phrase", 1240, t7, 3.5f, 8.0f, "nipatie kinywaji baridi tafadhali",
          [&] { glTranslatef(1.8f * d7 - 30.0f, -1.0f, -4.0f); }},
         // The credits stand on one chain of base steps.
         {"scene 7, credit 1", 1510, t7, 3.5f, 8.0f, demo_credits[0],
-         [&] { glTranslatef(0.4f, 1.1f, -4.0f); glRotatef(10, 0, 0, 1); }},
+         [&] {
+             glTranslatef(0.4f, 1.1f, -4.0f);
+             glRotatef(10, 0, 0, 1);
+         }},
         {"scene 7, credit 2", 1510, t7, 3.5f, 8.0f, demo_credits[1],
          [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f); glRotatef(10, 0, 0, 1);
-             glTranslatef(1.0f, -1.2f, 0); glRotatef(-25, 0, 0, 1);
+             glTranslatef(0.4f, 1.1f, -4.0f);
+             glRotatef(10, 0, 0, 1);
+             glTranslatef(1.0f, -1.2f, 0);
+             glRotatef(-25, 0, 0, 1);
          }},
         {"scene 7, credit 3", 1510, t7, 3.5f, 8.0f, demo_credits[2],
          [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f); glRotatef(10, 0, 0, 1);
-             glTranslatef(1.0f, -1.2f, 0); glRotatef(-25, 0, 0, 1);
-             glTranslatef(-3.0f, -0.9f, 0); glRotatef(3, 0, 0, 1);
+             glTranslatef(0.4f, 1.1f, -4.0f);
+             glRotatef(10, 0, 0, 1);
+             glTranslatef(1.0f, -1.2f, 0);
+             glRotatef(-25, 0, 0, 1);
+             glTranslatef(-3.0f, -0.9f, 0);
+             glRotatef(3, 0, 0, 1);
          }},
         {"scene 7, credit 4", 1510, t7, 3.5f, 8.0f, demo_credits[3],
          [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f); glRotatef(10, 0, 0, 1);
-             glTranslatef(1.0f, -1.2f, 0); glRotatef(-25, 0, 0, 1);
-             glTranslatef(-3.0f, -0.9f, 0); glRotatef(3, 0, 0, 1);
-             glRotatef(-20, 0, 0, 1); glTranslatef(2.0f, -0.6f, 0);
+             glTranslatef(0.4f, 1.1f, -4.0f);
+             glRotatef(10, 0, 0, 1);
+             glTranslatef(1.0f, -1.2f, 0);
+             glRotatef(-25, 0, 0, 1);
+             glTranslatef(-3.0f, -0.9f, 0);
+             glRotatef(3, 0, 0, 1);
+             glRotatef(-20, 0, 0, 1);
+             glTranslatef(2.0f, -0.6f, 0);
          }},
     };
     for (const TextCase& c : cases) {
@@ -206,11 +230,15 @@ TEST_F(Scenes, TextsStandWhereTheirStepsPutThem) {
 
 TEST_F(Scenes, EveryAnimalWordAndSwarmInItsCorner) {
     // word, swarm (fx, fy), word (wx, wy), for each of the nine sub-windows.
-    const struct { uint32_t position; const char* word; float fx, fy, wx, wy; } animals[] = {
-        {310, "simba", 0.6f, 0.8f, 2.0f, 1.5f},          {340, "duma", -0.9f, -0.7f, -1.0f, -1.5f},
-        {363, "twiga", -0.9f, -0.7f, -1.0f, -1.5f},      {400, "nyati", -0.9f, 0.8f, -1.0f, 1.5f},
-        {447, "ndovu", 0.6f, 0.8f, 2.0f, 1.5f},          {448, "heroe", 0.6f, -0.7f, 2.0f, -1.5f},
-        {531, "nyani", 0.6f, -0.7f, 2.0f, -1.5f},        {532, "mamba", 0.6f, 0.8f, 2.0f, 1.5f},
+    const struct {
+        uint32_t position;
+        const char* word;
+        float fx, fy, wx, wy;
+    } animals[] = {
+        {310, "simba", 0.6f, 0.8f, 2.0f, 1.5f},           {340, "duma", -0.9f, -0.7f, -1.0f, -1.5f},
+        {363, "twiga", -0.9f, -0.7f, -1.0f, -1.5f},       {400, "nyati", -0.9f, 0.8f, -1.0f, 1.5f},
+        {447, "ndovu", 0.6f, 0.8f, 2.0f, 1.5f},           {448, "heroe", 0.6f, -0.7f, 2.0f, -1.5f},
+        {531, "nyani", 0.6f, -0.7f, 2.0f, -1.5f},         {532, "mamba", 0.6f, 0.8f, 2.0f, 1.5f},
         {563, "punda milia", -1.2f, -0.7f, -0.5f, -1.5f},
     };
     const float t = 3.0f, mark_a = 2.6f;  // the swarm is 1.6 times its size (g = 2 - 0.4)
@@ -255,21 +283,25 @@ TEST_F(Scenes, EveryAnimalWordAndSwarmInItsCorner) {
             gfx_wavy_picture(time, picture, 0.0f);
             return read_frame();
         };
-        auto agreement = [&](const Image& scene, const Image& alone_image, int x0, int x1, int y0, int y1) {
+        auto agreement = [&](const Image& scene, const Image& alone_image, int x0, int x1, int y0,
+                             int y1) {
             int same = 0, all = 0;
             for (int y = y0; y < y1; y += 3)
                 for (int x = x0; x < x1; x += 3, ++all) {
                     const uint8_t* p = scene.at(x, y);
                     const uint8_t* q = alone_image.at(x, y);
-                    same += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 24;
+                    same +=
+                        std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 24;
                 }
             return double(same) / all;
         };
         const Image kicked_in = scene_at(t);
-        EXPECT_GT(agreement(kicked_in, picture_alone(t, front, -0.01f, 0.9f), 280, 360, 200, 280), 0.9)
+        EXPECT_GT(agreement(kicked_in, picture_alone(t, front, -0.01f, 0.9f), 280, 360, 200, 280),
+                  0.9)
             << a.position << " front";
         const Image slid_away = scene_at(200.0f);
-        EXPECT_GT(agreement(slid_away, picture_alone(200.0f, back, 0.0f, 1.0f), 560, 640, 60, 420), 0.9)
+        EXPECT_GT(agreement(slid_away, picture_alone(200.0f, back, 0.0f, 1.0f), 560, 640, 60, 420),
+                  0.9)
             << a.position << " back";
     }
 }
@@ -278,9 +310,9 @@ TEST_F(Scenes, EveryGreetingAtItsPlace) {
     // Greeting i at x = 2 * gx, y = gy; numbers 11..16 are reached only by
     // calling the scene itself, past the end of its window.
     const float places[17][2] = {
-        {0.5f, -0.5f}, {0.4f, 0.4f},   {-0.7f, 0.7f},  {0.5f, -0.5f}, {-0.2f, 0.2f},  {0.6f, -0.8f},
-        {-0.8f, -0.3f}, {-0.3f, 0.4f}, {0.4f, -0.3f},  {-0.2f, 0.4f}, {0.6f, -0.6f},  {0.8f, 0.8f},
-        {-0.3f, 0.3f}, {-0.4f, -0.4f}, {0.3f, -0.2f},  {-0.4f, -0.6f}, {0.7f, 0.7f},
+        {0.5f, -0.5f},  {0.4f, 0.4f},   {-0.7f, 0.7f}, {0.5f, -0.5f},  {-0.2f, 0.2f}, {0.6f, -0.8f},
+        {-0.8f, -0.3f}, {-0.3f, 0.4f},  {0.4f, -0.3f}, {-0.2f, 0.4f},  {0.6f, -0.6f}, {0.8f, 0.8f},
+        {-0.3f, 0.3f},  {-0.4f, -0.4f}, {0.3f, -0.2f}, {-0.4f, -0.6f}, {0.7f, 0.7f},
     };
     const float t = 4.0f;
     for (int i = 0; i < 17; ++i) {
@@ -342,8 +374,11 @@ TEST_F(Scenes, TheClapPushesTheGreetingsSceneForTheRestOfTheFrame) {
 
 TEST_F(Scenes, EachSceneWritesItsOwnMark) {
     // -1: the mark keeps what it held; otherwise it takes t.
-    const struct { uint32_t position; bool writes_a, writes_b; } cases[] = {
-        {30, true, false}, {140, false, true}, {240, true, false}, {340, false, true},
+    const struct {
+        uint32_t position;
+        bool writes_a, writes_b;
+    } cases[] = {
+        {30, true, false},  {140, false, true},  {240, true, false},   {340, false, true},
         {640, true, false}, {1000, true, false}, {1240, false, false}, {1510, false, false},
     };
     const float t = 5.0f;
@@ -367,16 +402,21 @@ TEST_F(Scenes, EachSceneWritesItsOwnMark) {
 TEST_F(Scenes, TheTimelineRunsExactlyTheSceneOfThePosition) {
     // Each scene is recognised by what only it does: its marks, the kick of
     // scene 4 and a text of its own at a place only it uses.
-    const struct { uint32_t p; int scene; } cases[] = {
-        {0, 1},   {60, 1},    {63, 1},    {100, 2},   {163, 2},   {200, 3},   {263, 3},
-        {300, 4}, {563, 4},   {600, 5},   {763, 5},   {863, 5},   {900, 6},   {1163, 6},
-        {1200, 7}, {1549, 7},
+    const struct {
+        uint32_t p;
+        int scene;
+    } cases[] = {
+        {0, 1},   {60, 1},  {63, 1},  {100, 2}, {163, 2}, {200, 3},  {263, 3},  {300, 4},
+        {563, 4}, {600, 5}, {763, 5}, {863, 5}, {900, 6}, {1163, 6}, {1200, 7}, {1549, 7},
     };
     const float t = 16.0f, mark_a = -0.5f;  // kick_level 20 / 16 in scene 4
-    const std::vector<FbPrimitive> hakuna =
-        alone("hakuna matata", t, [] { glTranslatef(-0.9f, 1.8f, -4.0f); glScalef(0.8f, 0.8f, 0.8f); });
-    const std::vector<FbPrimitive> finale = alone("nipatie kinywaji baridi tafadhali", t,
-                                                  [&] { glTranslatef(1.8f * (t - mark_a) - 30.0f, -1.0f, -4.0f); });
+    const std::vector<FbPrimitive> hakuna = alone("hakuna matata", t, [] {
+        glTranslatef(-0.9f, 1.8f, -4.0f);
+        glScalef(0.8f, 0.8f, 0.8f);
+    });
+    const std::vector<FbPrimitive> finale = alone("nipatie kinywaji baridi tafadhali", t, [&] {
+        glTranslatef(1.8f * (t - mark_a) - 30.0f, -1.0f, -4.0f);
+    });
     const double d = double(t - mark_a);
     const std::vector<FbPrimitive> title = alone("kelemba", t, [&] {
         glTranslatef(0, float(2.0 * std::cos(10.0 * d) / (std::pow(d, 5.0) + 1.0)), 0);

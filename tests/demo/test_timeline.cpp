@@ -15,10 +15,12 @@ namespace {
 uint32_t pos(int order, int row) { return uint32_t(order * 100 + row); }
 
 TEST(Greetings, NumberFollowsThePositionIn26PositionSteps) {
-    const struct { int order, first_row, last_row, index; } table[] = {
-        { 9,  0, 25, 0}, { 9, 26, 51, 1}, { 9, 52, 63, 2},
-        {10,  0,  3, 3}, {10,  4, 29, 4}, {10, 30, 55, 5}, {10, 56, 63, 6},
-        {11,  0,  7, 7}, {11,  8, 33, 8}, {11, 34, 59, 9}, {11, 60, 63, 10},
+    const struct {
+        int order, first_row, last_row, index;
+    } table[] = {
+        {9, 0, 25, 0},  {9, 26, 51, 1},  {9, 52, 63, 2},   {10, 0, 3, 3},
+        {10, 4, 29, 4}, {10, 30, 55, 5}, {10, 56, 63, 6},  {11, 0, 7, 7},
+        {11, 8, 33, 8}, {11, 34, 59, 9}, {11, 60, 63, 10},
     };
     for (const auto& row : table)
         for (int r = row.first_row; r <= row.last_row; ++r)
@@ -41,11 +43,13 @@ TEST(Greetings, NamesAreShortLowerCaseWords) {
 }
 
 TEST(GridSize, GrowsThroughOrder13) {
-    const struct { uint32_t p; int size; } cases[] = {
-        {pos(12, 0), 0}, {pos(12, 63), 0},
-        {pos(13, 0), 1}, {pos(13, 15), 1}, {pos(13, 16), 2}, {pos(13, 31), 2},
-        {pos(13, 32), 3}, {pos(13, 47), 3}, {pos(13, 48), 4}, {pos(13, 63), 4},
-        {pos(14, 0), 7}, {pos(15, 49), 7},
+    const struct {
+        uint32_t p;
+        int size;
+    } cases[] = {
+        {pos(12, 0), 0},  {pos(12, 63), 0}, {pos(13, 0), 1},  {pos(13, 15), 1},
+        {pos(13, 16), 2}, {pos(13, 31), 2}, {pos(13, 32), 3}, {pos(13, 47), 3},
+        {pos(13, 48), 4}, {pos(13, 63), 4}, {pos(14, 0), 7},  {pos(15, 49), 7},
     };
     for (const auto& c : cases) EXPECT_EQ(demo_grid_size(c.p), c.size) << "position " << c.p;
 }
@@ -57,7 +61,9 @@ protected:
 };
 
 TEST_F(Kick, WithoutAnyTriggerTheLevelIs20OverTCappedAt4) {
-    const struct { float t, level; } cases[] = {
+    const struct {
+        float t, level;
+    } cases[] = {
         {0.0f, 4.0f}, {1.0f, 4.0f}, {5.0f, 4.0f}, {8.0f, 2.5f}, {40.0f, 0.5f}, {80.0f, 0.25f},
     };
     for (const auto& c : cases) {
@@ -96,7 +102,10 @@ TEST_F(Kick, AfterFortySecondsOfSilenceNoTriggerBringsItBack) {
 TEST(ClosingWipe, FirstPulseAboveOneHalfWipesForGood) {
     DemoState state;
     demo_state_init(state);
-    const struct { double pulse; int clear_colour; } steps[] = {
+    const struct {
+        double pulse;
+        int clear_colour;
+    } steps[] = {
         {0.0, 0}, {0.3, 0}, {0.5, 0}, {0.5000001, 1}, {0.0, 1}, {0.9, 1}, {0.0, 1},
     };
     for (const auto& s : steps) {
@@ -106,7 +115,10 @@ TEST(ClosingWipe, FirstPulseAboveOneHalfWipesForGood) {
 }
 
 TEST(End, ProductionEndsFromPosition1550) {
-    const struct { uint32_t p; int ended; } cases[] = {
+    const struct {
+        uint32_t p;
+        int ended;
+    } cases[] = {
         {0, 0}, {1500, 0}, {1549, 0}, {1550, 1}, {1563, 1}, {0xFFFFFFFFu, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(demo_song_ended(c.p), c.ended) << c.p;

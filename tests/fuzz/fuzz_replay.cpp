@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (ec) {
-            std::fprintf(stderr, "fuzz_replay: cannot read %s: %s\n", argv[i], ec.message().c_str());
+            std::fprintf(stderr, "fuzz_replay: cannot read %s: %s\n", argv[i],
+                         ec.message().c_str());
             return 1;
         }
     }
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fuzz_replay: cannot open %s\n", f.c_str());
             return 1;
         }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
         zk_fuzz_module(bytes.data(), bytes.size());
         if (++n % 20 == 0 || n == files.size())
             std::fprintf(stderr, "fuzz_replay: %zu of %zu inputs played\n", n, files.size());

@@ -38,12 +38,14 @@ std::vector<uint8_t> cut(std::vector<uint8_t> v, size_t n) {
 
 // One module per tag: notes on every channel so that every voice plays.
 bool tags() {
-    static const struct { const char* tag; int channels; } kTags[] = {
-        {"2CHN", 2},  {"4CHN", 4},  {"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},
-        {"FLT8", 8},  {"OCTA", 8},  {"6CHN", 6},  {"8CHN", 8},  {"10CH", 10},
-        {"12CH", 12}, {"14CH", 14}, {"16CH", 16}, {"18CH", 18}, {"20CH", 20},
-        {"22CH", 22}, {"24CH", 24}, {"26CH", 26}, {"28CH", 28}, {"30CH", 30},
-        {"32CH", 32},
+    static const struct {
+        const char* tag;
+        int channels;
+    } kTags[] = {
+        {"2CHN", 2},  {"4CHN", 4},  {"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},  {"FLT8", 8},
+        {"OCTA", 8},  {"6CHN", 6},  {"8CHN", 8},  {"10CH", 10}, {"12CH", 12}, {"14CH", 14},
+        {"16CH", 16}, {"18CH", 18}, {"20CH", 20}, {"22CH", 22}, {"24CH", 24}, {"26CH", 26},
+        {"28CH", 28}, {"30CH", 30}, {"32CH", 32},
     };
     bool ok = true;
     for (const auto& t : kTags) {
@@ -153,7 +155,7 @@ bool structure() {
 
     ModBuilder d = mod_basic();
     d.cell(0, 0, 0, 18, 428, 15, 0x01).cell(0, 0, 1, 0, 0, 15, 0xFF);  // fastest rows
-    d.cell(0, 8, 2, 0, 0, 15, 0x20).cell(0, 9, 3, 0, 0, 15, 0x1F);    // slowest tempo
+    d.cell(0, 8, 2, 0, 0, 15, 0x20).cell(0, 9, 3, 0, 0, 15, 0x1F);     // slowest tempo
     ok &= write_file("speed_tempo_limits", d.build());
 
     ModBuilder e = mod_basic();
@@ -184,10 +186,10 @@ bool structure() {
 bool samples_and_lengths() {
     bool ok = true;
     ModBuilder m = mod_basic();
-    m.sample(4, 1, 255, 0xFF, 0, 1);        // 2-byte sample, volume 255, finetune 0xFF
-    m.sample(5, 3, 64, 8, 2, 4);            // loop end past the sample
+    m.sample(4, 1, 255, 0xFF, 0, 1);         // 2-byte sample, volume 255, finetune 0xFF
+    m.sample(5, 3, 64, 8, 2, 4);             // loop end past the sample
     m.sample(6, 10, 64, 0, 0xFFFF, 0xFFFF);  // loop far beyond everything
-    m.sample(7, 2, 64, 0, 0, 2);            // loop of the whole, minimal
+    m.sample(7, 2, 64, 0, 0, 2);             // loop of the whole, minimal
     for (int r = 0; r < 64; ++r) {
         m.cell(0, r, 0, 4 + r % 4, 113 + r, r % 3 == 0 ? 9 : 0, r * 4);
         m.cell(1, r, 1, 4 + r % 4, 28, 9, 0xFF);
@@ -201,7 +203,8 @@ bool samples_and_lengths() {
     ok &= write_file("sample_full_64k", f);
 
     std::vector<uint8_t> basic = mod_basic().build();
-    static const size_t kCuts[] = {0, 1, 20, 949, 951, 1079, 1083, 1084, 1085, 1084 + 1023,
+    static const size_t kCuts[] = {0,           1,           20,          949,        951,
+                                   1079,        1083,        1084,        1085,       1084 + 1023,
                                    1084 + 1024, 1084 + 2047, 1084 + 2048, 1084 + 2049};
     for (size_t n : kCuts) ok &= write_file("cut_" + std::to_string(n), cut(basic, n));
     ok &= write_file("cut_last_byte", cut(basic, basic.size() - 1));

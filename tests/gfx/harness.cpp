@@ -26,8 +26,8 @@ void GlTest::SetUpTestSuite() {
 void GlTest::SetUp() { reset_state(); }
 
 void reset_state() {
-    for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_TEXTURE_2D, GL_CULL_FACE,
-                              GL_POLYGON_OFFSET_FILL})
+    for (GLenum capability :
+         {GL_DEPTH_TEST, GL_BLEND, GL_TEXTURE_2D, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL})
         glDisable(capability);
     glDepthMask(GL_TRUE);
     glBlendFunc(GL_ONE, GL_ZERO);
@@ -88,8 +88,8 @@ std::vector<FbPrimitive> capture(const std::function<void()>& draw) {
         const int token = int(buffer[size_t(i++)]);
         FbPrimitive primitive{};
         int vertices = 0;
-        if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
-            token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN) {
+        if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+            token == GL_COPY_PIXEL_TOKEN) {
             primitive.kind = FbPrimitive::point, vertices = 1;
         } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
             primitive.kind = FbPrimitive::line, vertices = 2;
@@ -171,11 +171,12 @@ void expect_strips(const std::vector<FbPrimitive>& drawn, const std::vector<Expe
         const bool place = std::fabs(probe_x(got.x, extent) - eye.x) <= tolerance &&
                            std::fabs(probe_y(got.y, extent) - eye.y) <= tolerance &&
                            (!strip.depth || std::fabs(z - eye.z) <= std::max(tolerance, 1e-3));
-        const bool colour = std::fabs(got.r - want.r) <= 1e-4f && std::fabs(got.g - want.g) <= 1e-4f &&
+        const bool colour = std::fabs(got.r - want.r) <= 1e-4f &&
+                            std::fabs(got.g - want.g) <= 1e-4f &&
                             std::fabs(got.b - want.b) <= 1e-4f;
         EXPECT_TRUE(place) << where << ": drawn at (" << probe_x(got.x, extent) << ", "
-                           << probe_y(got.y, extent) << ", " << z << "), expected (" << eye.x << ", "
-                           << eye.y << ", " << eye.z << ")";
+                           << probe_y(got.y, extent) << ", " << z << "), expected (" << eye.x
+                           << ", " << eye.y << ", " << eye.z << ")";
         EXPECT_TRUE(colour) << where << ": colour (" << got.r << ", " << got.g << ", " << got.b
                             << "), expected (" << want.r << ", " << want.g << ", " << want.b << ")";
         return place && colour;
@@ -183,7 +184,8 @@ void expect_strips(const std::vector<FbPrimitive>& drawn, const std::vector<Expe
     for (size_t s = 0; s < strips.size(); ++s) {
         const ExpectedStrip& strip = strips[s];
         const std::vector<ExpectedVertex>& v = strip.vertices;
-        const size_t pieces = v.size() < (strip.lines ? 2u : 3u) ? 0 : v.size() - (strip.lines ? 1 : 2);
+        const size_t pieces =
+            v.size() < (strip.lines ? 2u : 3u) ? 0 : v.size() - (strip.lines ? 1 : 2);
         for (size_t i = 0; i < pieces; ++i, ++next) {
             const std::string where = "strip " + std::to_string(s) + " piece " + std::to_string(i);
             ASSERT_LT(next, drawn.size()) << where << ": not drawn";
@@ -197,7 +199,8 @@ void expect_strips(const std::vector<FbPrimitive>& drawn, const std::vector<Expe
                 ASSERT_EQ(got.vertices.size(), 3u) << where;
                 const size_t order[3] = {i % 2 ? i + 1 : i, i % 2 ? i : i + 1, i + 2};
                 for (int k = 0; k < 3; ++k)
-                    if (!check(got.vertices[size_t(k)], strip, v[order[k]], where + " vertex " + std::to_string(k)))
+                    if (!check(got.vertices[size_t(k)], strip, v[order[k]],
+                               where + " vertex " + std::to_string(k)))
                         return;
             }
         }
@@ -306,8 +309,8 @@ void expect_matches_reference(const std::string& name, const Image& frame) {
     if (d.share_off > 0.01 || d.mean > 2.0) {
         write_png(frame_path, small);
         write_png(output_folder() + "/" + name + "_diff.png", d.image);
-        ADD_FAILURE() << name << ": " << d.share_off * 100 << "% of pixels far off, mean "
-                      << d.mean << " levels; see " << frame_path << " and its _diff.png";
+        ADD_FAILURE() << name << ": " << d.share_off * 100 << "% of pixels far off, mean " << d.mean
+                      << " levels; see " << frame_path << " and its _diff.png";
     }
 }
 
@@ -333,8 +336,9 @@ bool write_jpeg(const std::string& path, int width, int height, const uint8_t* p
     encoder.image_height = JDIMENSION(height);
     const int components = kind == JpegKind::rgb ? 3 : kind == JpegKind::grayscale ? 1 : 4;
     encoder.input_components = components;
-    encoder.in_color_space =
-        kind == JpegKind::rgb ? JCS_RGB : kind == JpegKind::grayscale ? JCS_GRAYSCALE : JCS_CMYK;
+    encoder.in_color_space = kind == JpegKind::rgb         ? JCS_RGB
+                             : kind == JpegKind::grayscale ? JCS_GRAYSCALE
+                                                           : JCS_CMYK;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, 100, TRUE);
     for (int c = 0; c < encoder.num_components; ++c)

@@ -36,9 +36,9 @@ double probe_y(float window_y, double extent);
 
 // --- captured geometry --------------------------------------------------------
 struct FbVertex {
-    float x, y, z;        // window coordinates (y up, as GL gives them)
-    float r, g, b, a;     // colour
-    float s, t;           // texture coordinate
+    float x, y, z;     // window coordinates (y up, as GL gives them)
+    float r, g, b, a;  // colour
+    float s, t;        // texture coordinate
 };
 struct FbPrimitive {
     enum Kind { point, line, polygon } kind;
@@ -61,13 +61,14 @@ struct Xyz {
 struct Transform {
     double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     Transform& translate(double x, double y, double z);
-    Transform& rotate(double degrees, double x, double y, double z);  // the axis need not be unit length
+    Transform& rotate(double degrees, double x, double y,
+                      double z);  // the axis need not be unit length
     Transform& scale(double x, double y, double z);
     Xyz apply(const Xyz& p) const;
 };
 struct ExpectedVertex {
-    Xyz at;             // model coordinates; the strip's transform takes them to the eye
-    float r, g, b;      // clamped to 0..1 as OpenGL does
+    Xyz at;         // model coordinates; the strip's transform takes them to the eye
+    float r, g, b;  // clamped to 0..1 as OpenGL does
 };
 struct ExpectedStrip {
     bool lines;  // GL_LINE_STRIP, else GL_TRIANGLE_STRIP
@@ -130,6 +131,7 @@ public:
     void remove(const std::string& name) const;
     void replace(const std::string& name, int width, int height, const uint8_t* pixels,
                  JpegKind kind = JpegKind::rgb) const;
+
 private:
     std::string root_, previous_;
 };

@@ -29,7 +29,7 @@ TEST_F(BandedSolids, EachLeavesItsListedState) {
     struct Case {
         const char* name;
         void (*draw)();
-        float colour;                 // white 1 or black 0
+        float colour;  // white 1 or black 0
         bool clears_culling_and_texturing;
         bool smooth;
     };
@@ -98,17 +98,30 @@ TEST_F(BandedSolids, NestedRingsFollowTheirFormulasPointByPoint) {
         for (int n = 0; n <= 10; ++n, R += 0.44) {
             ExpectedStrip strip{pass >= 3, turn, {}};
             double r = 0, g = 0, b = 0;
-            if (pass == 0) r = 0.1 * n, g = 1 - 0.1 * n;
-            else if (pass < 3) r = 1 - 0.1 * n, b = 0.6;
+            if (pass == 0)
+                r = 0.1 * n, g = 1 - 0.1 * n;
+            else if (pass < 3)
+                r = 1 - 0.1 * n, b = 0.6;
             const double alpha = 0.5 * n + T;
-            const double cx = 0.15 * n + 0.43 * std::cos(alpha) - 0.6, cy = 0.43 * std::sin(alpha) - 0.6;
+            const double cx = 0.15 * n + 0.43 * std::cos(alpha) - 0.6,
+                         cy = 0.43 * std::sin(alpha) - 0.6;
             for (double theta = 0; theta <= 6.483184; theta += 6.283184 / 30) {
                 const double ix = cx + R * std::sin(theta), iy = cy + R * std::cos(theta);
-                const double ox = cx + 0.15 + (R + 0.2) * std::sin(theta), oy = cy + (R + 0.2) * std::cos(theta);
+                const double ox = cx + 0.15 + (R + 0.2) * std::sin(theta),
+                             oy = cy + (R + 0.2) * std::cos(theta);
                 switch (pass) {
-                    case 0: strip.vertices.push_back(at(ix, iy, 0.2, r, g, b)); strip.vertices.push_back(at(ox, oy, 0.2, r, g, b)); break;
-                    case 1: strip.vertices.push_back(at(ix, iy, -0.2, r, g, b)); strip.vertices.push_back(at(ix, iy, 0.2, r, g, b)); break;
-                    case 2: strip.vertices.push_back(at(ox, oy, -0.2, r, g, b)); strip.vertices.push_back(at(ox, oy, 0.2, r, g, b)); break;
+                    case 0:
+                        strip.vertices.push_back(at(ix, iy, 0.2, r, g, b));
+                        strip.vertices.push_back(at(ox, oy, 0.2, r, g, b));
+                        break;
+                    case 1:
+                        strip.vertices.push_back(at(ix, iy, -0.2, r, g, b));
+                        strip.vertices.push_back(at(ix, iy, 0.2, r, g, b));
+                        break;
+                    case 2:
+                        strip.vertices.push_back(at(ox, oy, -0.2, r, g, b));
+                        strip.vertices.push_back(at(ox, oy, 0.2, r, g, b));
+                        break;
                     case 3: strip.vertices.push_back(at(ox, oy, 0.2)); break;
                     case 4: strip.vertices.push_back(at(ix, iy, 0.2)); break;
                 }
@@ -133,15 +146,26 @@ TEST_F(BandedSolids, SpiralFollowsItsFormulasPointByPoint) {
             const double p = u / D, q = u / 30;
             double r = 0, g = 0, b = 0;
             if (pass == 0)
-                r = 0.5 * (std::sin(2 * td) + 1), g = 1 - 0.005 * u, b = 0.5 * (std::sin(2 * u - 10 * td) + 1);
+                r = 0.5 * (std::sin(2 * td) + 1), g = 1 - 0.005 * u,
+                b = 0.5 * (std::sin(2 * u - 10 * td) + 1);
             else if (pass < 3)
-                r = 0.3 * (std::sin(2 * td) + 1), g = 0.5 - u / 300, b = 0.2 * (std::sin(2 * u - 10 * td) + 1);
+                r = 0.3 * (std::sin(2 * td) + 1), g = 0.5 - u / 300,
+                b = 0.2 * (std::sin(2 * u - 10 * td) + 1);
             const double ix = q * std::sin(p), iy = q * std::cos(p);
             const double ox = (q + 0.3) * std::sin(p + 0.2), oy = (q + 0.3) * std::cos(p + 0.2);
             switch (pass) {
-                case 0: strip.vertices.push_back(at(ix, iy, 0, r, g, b)); strip.vertices.push_back(at(ox, oy, 0, r, g, b)); break;
-                case 1: strip.vertices.push_back(at(ix, iy, -0.6, r, g, b)); strip.vertices.push_back(at(ix, iy, 0, r, g, b)); break;
-                case 2: strip.vertices.push_back(at(ox, oy, -0.6, r, g, b)); strip.vertices.push_back(at(ox, oy, 0, r, g, b)); break;
+                case 0:
+                    strip.vertices.push_back(at(ix, iy, 0, r, g, b));
+                    strip.vertices.push_back(at(ox, oy, 0, r, g, b));
+                    break;
+                case 1:
+                    strip.vertices.push_back(at(ix, iy, -0.6, r, g, b));
+                    strip.vertices.push_back(at(ix, iy, 0, r, g, b));
+                    break;
+                case 2:
+                    strip.vertices.push_back(at(ox, oy, -0.6, r, g, b));
+                    strip.vertices.push_back(at(ox, oy, 0, r, g, b));
+                    break;
                 case 3: strip.vertices.push_back(at(ox, oy, 0)); break;
                 case 4: strip.vertices.push_back(at(ix, iy, 0)); break;
             }
@@ -175,9 +199,18 @@ TEST_F(BandedSolids, PinwheelFollowsItsFormulasPointByPoint) {
                 const double x1 = u * std::sin(C), y1 = u * std::cos(C);
                 const double x2 = u * std::sin(C + W), y2 = u * std::cos(C + W);
                 switch (pass) {
-                    case 0: strip.vertices.push_back(at(x1, y1, 0, r, g, b)); strip.vertices.push_back(at(x2, y2, 0, r, g, b)); break;
-                    case 1: strip.vertices.push_back(at(x1, y1, 0, r, g, b)); strip.vertices.push_back(at(x1, y1, -0.5, r, g, b)); break;
-                    case 2: strip.vertices.push_back(at(x2, y2, -0.5, r, g, b)); strip.vertices.push_back(at(x2, y2, 0, r, g, b)); break;
+                    case 0:
+                        strip.vertices.push_back(at(x1, y1, 0, r, g, b));
+                        strip.vertices.push_back(at(x2, y2, 0, r, g, b));
+                        break;
+                    case 1:
+                        strip.vertices.push_back(at(x1, y1, 0, r, g, b));
+                        strip.vertices.push_back(at(x1, y1, -0.5, r, g, b));
+                        break;
+                    case 2:
+                        strip.vertices.push_back(at(x2, y2, -0.5, r, g, b));
+                        strip.vertices.push_back(at(x2, y2, 0, r, g, b));
+                        break;
                     case 3: strip.vertices.push_back(at(x1, y1, 0)); break;
                     case 4: strip.vertices.push_back(at(x2, y2, 0)); break;
                 }

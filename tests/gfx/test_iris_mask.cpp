@@ -40,8 +40,10 @@ TEST_F(IrisMask, LeavesAClearDiscAndBlacksOutTheRing) {
                 const double d = std::hypot(x + 0.5 - 320, y + 0.5 - 240);
                 const uint8_t* p = frame.at(x, y);
                 // One pixel of slack at the edge for the polygonal circle.
-                if (d < edge - 1.5) wrong += p[0] != 255 || p[1] != 255 || p[2] != 255;
-                else if (d > edge + 1.5) wrong += p[0] != 0 || p[1] != 0 || p[2] != 0;
+                if (d < edge - 1.5)
+                    wrong += p[0] != 255 || p[1] != 255 || p[2] != 255;
+                else if (d > edge + 1.5)
+                    wrong += p[0] != 0 || p[1] != 0 || p[2] != 0;
             }
         EXPECT_EQ(wrong, 0u);
     }

@@ -23,13 +23,13 @@ struct Drawing {
 };
 
 const Drawing drawings[] = {
-    {"triangle swarm", [] { gfx_triangle_swarm(1.3f, 1.0f); },  1},
-    {"textured ball",  [] { gfx_textured_ball(1.3f); },         1},
-    {"nested rings",   [] { gfx_nested_rings(1.3f); },          2},
-    {"spiral band",    [] { gfx_spiral_band(1.3f); },           2},
-    {"pinwheel",       [] { gfx_pinwheel(1.3f, 5, 0.5f); },     2},
-    {"star rings",     [] { gfx_star_rings(1.3f, 3, 1); },      2},
-    {"star grid",      [] { gfx_star_grid(1.3f, 2, 2); },       2},
+    {"triangle swarm", [] { gfx_triangle_swarm(1.3f, 1.0f); }, 1},
+    {"textured ball", [] { gfx_textured_ball(1.3f); }, 1},
+    {"nested rings", [] { gfx_nested_rings(1.3f); }, 2},
+    {"spiral band", [] { gfx_spiral_band(1.3f); }, 2},
+    {"pinwheel", [] { gfx_pinwheel(1.3f, 5, 0.5f); }, 2},
+    {"star rings", [] { gfx_star_rings(1.3f, 3, 1); }, 2},
+    {"star grid", [] { gfx_star_grid(1.3f, 2, 2); }, 2},
 };
 
 Image frame_at_scale(const Drawing& d, float scale) {
@@ -44,7 +44,8 @@ Image frame_at_scale(const Drawing& d, float scale) {
 int pixels_differing(const Image& a, const Image& b) {
     int n = 0;
     for (size_t i = 0; i < a.rgba.size(); i += 4)
-        if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2])
+        if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] ||
+            a.rgba[i + 2] != b.rgba[i + 2])
             ++n;
     return n;
 }

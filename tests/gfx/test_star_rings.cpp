@@ -57,8 +57,10 @@ TEST_F(StarRings, OnlyTheSwingTurnsTheRings) {
                 nearest = std::min(nearest, v.z);
                 farthest = std::max(farthest, v.z);
             }
-        if (swing) EXPECT_GT(farthest - nearest, 1e-4f);
-        else EXPECT_NEAR(farthest - nearest, 0, 1e-6);
+        if (swing)
+            EXPECT_GT(farthest - nearest, 1e-4f);
+        else
+            EXPECT_NEAR(farthest - nearest, 0, 1e-6);
     }
 }
 
@@ -76,7 +78,8 @@ TEST_F(StarRings, GridPlacesFiguresWithSteppedPhases) {
         for (int i = 0; i < c.count; ++i)
             for (int j = 0; j < c.count; ++j) {
                 begin_ortho_probe(kExtent);
-                glTranslatef(float(7 * j - 3.5 * (c.count - 1)), float(6 * i - 3 * (c.count - 1)), 0);
+                glTranslatef(float(7 * j - 3.5 * (c.count - 1)), float(6 * i - 3 * (c.count - 1)),
+                             0);
                 const float phase = float(double(c.t) + 0.1 * (i + j));
                 const std::vector<FbPrimitive> one = capture([&] { gfx_star_rings(phase, 1, 1); });
                 expected.insert(expected.end(), one.begin(), one.end());
@@ -156,18 +159,30 @@ TEST_F(StarRings, SwingingRingsFollowTheirFormulasPointByPoint) {
                 const double ro = m % 2 ? 1.5 * R + 2 : 0.75 * R + 1;
                 double r = 0, g = 0, b = 0;
                 if (pass == 0)
-                    r = 0.3 * (std::sin(R) + 1), g = 0.5 * (std::sin(td) + 1), b = std::sin(td + theta) + 0.7;
+                    r = 0.3 * (std::sin(R) + 1), g = 0.5 * (std::sin(td) + 1),
+                    b = std::sin(td + theta) + 0.7;
                 else if (pass < 3)
                     r = 0.6, g = 0.2 * (std::sin(theta * 0.3183099524062959) + 1),
                     b = 1 - std::sin(td + theta * 0.3183099524062959);
-                const ExpectedVertex inner_top{{ri * std::sin(theta), ri * std::cos(theta), 6}, unit(r), unit(g), unit(b)};
-                const ExpectedVertex outer_top{{ro * std::sin(theta), ro * std::cos(theta), 6}, unit(r), unit(g), unit(b)};
+                const ExpectedVertex inner_top{
+                    {ri * std::sin(theta), ri * std::cos(theta), 6}, unit(r), unit(g), unit(b)};
+                const ExpectedVertex outer_top{
+                    {ro * std::sin(theta), ro * std::cos(theta), 6}, unit(r), unit(g), unit(b)};
                 ExpectedVertex inner_bottom = inner_top, outer_bottom = outer_top;
                 inner_bottom.at.z = outer_bottom.at.z = 0;
                 switch (pass) {
-                    case 0: strip.vertices.push_back(inner_top); strip.vertices.push_back(outer_top); break;
-                    case 1: strip.vertices.push_back(inner_bottom); strip.vertices.push_back(inner_top); break;
-                    case 2: strip.vertices.push_back(outer_bottom); strip.vertices.push_back(outer_top); break;
+                    case 0:
+                        strip.vertices.push_back(inner_top);
+                        strip.vertices.push_back(outer_top);
+                        break;
+                    case 1:
+                        strip.vertices.push_back(inner_bottom);
+                        strip.vertices.push_back(inner_top);
+                        break;
+                    case 2:
+                        strip.vertices.push_back(outer_bottom);
+                        strip.vertices.push_back(outer_top);
+                        break;
                     case 3: strip.vertices.push_back({outer_top.at, 0, 0, 0}); break;
                     case 4: strip.vertices.push_back({inner_top.at, 0, 0, 0}); break;
                 }

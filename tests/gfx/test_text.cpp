@@ -17,9 +17,9 @@ constexpr double kSixth = 0.16666666666666666;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 struct Letter {
-    double x, y;       // centre
-    double angle;      // degrees, counter-clockwise
-    float left, top;   // texture window
+    double x, y;      // centre
+    double angle;     // degrees, counter-clockwise
+    float left, top;  // texture window
 };
 
 // Each non-space letter arrives as one quad, split into two triangles.
@@ -44,8 +44,10 @@ std::vector<Letter> captured_letters(const char* text, float t) {
         }
         for (const FbVertex& v : corners) {
             if (v.t != bottom) continue;
-            if (v.s == letter.left) bottom_left = &v;
-            else bottom_right = &v;
+            if (v.s == letter.left)
+                bottom_left = &v;
+            else
+                bottom_right = &v;
         }
         if (!bottom_left || !bottom_right) {
             ADD_FAILURE() << "letter " << letters.size() << " has no bottom edge";
@@ -108,11 +110,10 @@ TEST_F(Text, EachByteSamplesItsGlyphCell) {
         int column, row;  // negative where the byte has no cell of its own
     };
     const Case cases[] = {
-        {'a', 0, 0}, {'f', 5, 0}, {'g', 0, 1}, {'x', 5, 3}, {'z', 1, 4},
-        {'0', 2, 4}, {'3', 5, 4}, {'4', 0, 5}, {'9', 5, 5},
-        {'{', 2, 4},             // 123 takes the cell of '0'
-        {'A', -2, -5},           // 65 - 97 = -32, truncating division
-        {char(-56), -3, -25},    // a byte above 127 is negative: -153
+        {'a', 0, 0},          {'f', 5, 0}, {'g', 0, 1}, {'x', 5, 3}, {'z', 1, 4}, {'0', 2, 4},
+        {'3', 5, 4},          {'4', 0, 5}, {'9', 5, 5}, {'{', 2, 4},  // 123 takes the cell of '0'
+        {'A', -2, -5},         // 65 - 97 = -32, truncating division
+        {char(-56), -3, -25},  // a byte above 127 is negative: -153
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.byte);

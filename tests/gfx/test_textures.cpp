@@ -26,8 +26,8 @@ void expect_near_rgb(const uint8_t* got, const uint8_t* want, int tolerance) {
 }
 
 std::string temp_path(const std::string& name) {
-    return output_folder() + "/" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+    return output_folder() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "-" + name;
 }
 
 }  // namespace
@@ -169,10 +169,14 @@ TEST_F(Textures, TextureOriginSamplesThePicturesTopLeft) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glColor3f(1, 1, 1);
         glBegin(GL_QUADS);
-        glTexCoord2f(0, 0); glVertex2f(-1, 1);
-        glTexCoord2f(1, 0); glVertex2f(1, 1);
-        glTexCoord2f(1, 1); glVertex2f(1, -1);
-        glTexCoord2f(0, 1); glVertex2f(-1, -1);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, 1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, 1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, -1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, -1);
         glEnd();
         glDisable(GL_TEXTURE_2D);
         return read_frame();
@@ -218,4 +222,3 @@ TEST_F(Textures, FontAlphaComesFromEachPixelsBrightness) {
     EXPECT_GT(transparent, 256 * 256 / 2);
     EXPECT_GT(opaque, 256 * 256 / 20);
 }
-

@@ -58,14 +58,13 @@ TEST_F(Tumbling, BallBandsAreSeparateBreathingShades) {
             const int row = int(std::lround(v.t * 16));
             ASSERT_FLOAT_EQ(v.t * 16, float(row));
             EXPECT_NEAR(py(v), std::sin(row * 0.1963495 - 1.570796), 1e-4);
-            if (p.kind == FbPrimitive::line) {
-                EXPECT_EQ(v.r + v.g + v.b, 0.0f) << "black rings";
-            }
+            if (p.kind == FbPrimitive::line) { EXPECT_EQ(v.r + v.g + v.b, 0.0f) << "black rings"; }
             widest[row] = std::max(widest[row], px(v));
         }
     for (int row = 0; row <= 16; row += 2) {
         SCOPED_TRACE(row);
-        const double lower_edge = row < 16 ? std::sin(1.0) * std::cos(row * 0.1963495 - 1.570796) : 0;
+        const double lower_edge =
+            row < 16 ? std::sin(1.0) * std::cos(row * 0.1963495 - 1.570796) : 0;
         EXPECT_NEAR(widest[row], lower_edge, 1e-4);
     }
 }
@@ -138,15 +137,18 @@ TEST_F(Tumbling, SwarmFollowsItsFormulasWhileTumbling) {
     std::vector<ExpectedStrip> strips;
     for (int j = 0; j < 128; ++j) {
         const double g = j / 128.0, rho = double(float(g * 1.4)), s = (j + 1) * p;
-        const Xyz p1 = {rho * std::sin(5 * s), rho * std::cos(7 * s), rho * std::cos(3 * s) * std::sin(3 * s)};
+        const Xyz p1 = {rho * std::sin(5 * s), rho * std::cos(7 * s),
+                        rho * std::cos(3 * s) * std::sin(3 * s)};
         const Xyz p2 = {rho * std::sin(5 * s + 0.3), rho * std::cos(7 * s + 0.3),
                         rho * std::cos(3 * s + 0.3) * std::sin(3 * s + 0.3)};
         const Xyz p0 = {0.4 * p1.x, 0.4 * p1.y, 0.4 * p1.z};
         const float fr = k, fg = float(k * g), fb = 0.2f * k;
         // The faces are pushed back by the polygon offset: their depth is not compared.
-        strips.push_back({false, turn, {{p0, fr, fg, fb}, {p1, fr, fg, fb}, {p2, fr, fg, fb}}, false});
+        strips.push_back(
+            {false, turn, {{p0, fr, fg, fb}, {p1, fr, fg, fb}, {p2, fr, fg, fb}}, false});
         const float lr = 0.5f * k, lg = float(0.5 * k * g);
-        strips.push_back({true, turn, {{p0, lr, lg, fb}, {p1, lr, lg, fb}, {p2, lr, lg, fb}, {p0, lr, lg, fb}}});
+        strips.push_back(
+            {true, turn, {{p0, lr, lg, fb}, {p1, lr, lg, fb}, {p2, lr, lg, fb}, {p0, lr, lg, fb}}});
     }
     begin_ortho_probe(kExtent);
     expect_strips(capture([&] { gfx_triangle_swarm(t, k); }), strips, kExtent);
@@ -162,11 +164,13 @@ TEST_F(Tumbling, BallRingsFollowTheirFormulasWhileTumbling) {
     for (int j = 0; j < 16; j += 2) {
         const double lower = j * 0.1963495 - 1.570796, upper = (j + 2) * 0.1963495 - 1.570796;
         for (const double* edge : {&upper, &lower}) {
-            const double radius = (edge == &upper ? A : B) * std::cos(*edge), height = std::sin(*edge);
+            const double radius = (edge == &upper ? A : B) * std::cos(*edge),
+                         height = std::sin(*edge);
             ExpectedStrip ring{true, turn, {}};
             for (int k = 0; k <= 16; ++k) {
                 const double theta = 2 * k * 0.1963495;
-                ring.vertices.push_back({{radius * std::cos(theta), height, radius * std::sin(theta)}, 0, 0, 0});
+                ring.vertices.push_back(
+                    {{radius * std::cos(theta), height, radius * std::sin(theta)}, 0, 0, 0});
             }
             rings.push_back(ring);
         }

@@ -112,8 +112,7 @@ TEST_F(WavyPicture, IsDepthTestedButWritesNoDepth) {
     const uint8_t* centre = frame.at(320, 240);
     EXPECT_EQ(centre[0] + centre[1] + centre[2], 3 * 255) << "the sheet hid a nearer square";
     std::vector<float> depth_after(kFrameWidth * kFrameHeight);
-    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 depth_after.data());
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth_after.data());
     EXPECT_EQ(depth_before, depth_after);
 }
 

@@ -28,7 +28,8 @@ std::vector<uint8_t> encode_jpeg(int width, int height, Kind kind) {
         int y = int(c.next_scanline);
         for (int x = 0; x < width; ++x)
             for (int k = 0; k < c.input_components; ++k)
-                row[size_t(x) * c.input_components + k] = uint8_t((x * 255 / width + y * 255 / height) / 2 + 40 * k);
+                row[size_t(x) * c.input_components + k] =
+                    uint8_t((x * 255 / width + y * 255 / height) / 2 + 40 * k);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -106,7 +107,8 @@ size_t image_data_start(const std::vector<uint8_t>& f) {
 
 std::vector<uint8_t> image_data_dropped(std::vector<uint8_t> f) {
     const size_t start = image_data_start(f), end = f.size() - 2;
-    f.erase(f.begin() + long(start + (end - start) / 3), f.begin() + long(start + (end - start) * 2 / 3));
+    f.erase(f.begin() + long(start + (end - start) / 3),
+            f.begin() + long(start + (end - start) * 2 / 3));
     return f;
 }
 
@@ -159,9 +161,10 @@ std::vector<Damage> damages() {
         {"good", true, good, true, nullptr, true},
         {"grayscale", true, encode_jpeg(32, 32, Kind::gray), true},
         {"CMYK", true, encode_jpeg(32, 32, Kind::cmyk), false, "CMYK"},
-        {"sides 48 x 40", true, encode_jpeg(48, 40, Kind::rgb), false, "not a power-of-two size (48x40)", false, true},
-        {"one side 100", true, encode_jpeg(128, 100, Kind::rgb), false, "not a power-of-two size (128x100)", false, true},
+        {"sides 48 x 40", true, encode_jpeg(48, 40, Kind::rgb), false,
+         "not a power-of-two size (48x40)", false, true},
+        {"one side 100", true, encode_jpeg(128, 100, Kind::rgb), false,
+         "not a power-of-two size (128x100)", false, true},
         {"sides 64 x 1", true, encode_jpeg(64, 1, Kind::rgb), true},
     };
 }
-

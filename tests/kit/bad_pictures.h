@@ -22,7 +22,7 @@ struct Damage {
     bool usable;
     const char* reason = nullptr;  // part of the refusal's line, where it matters
     bool same_rows = false;        // decodes to the same rows as the 64 x 32 good picture
-    bool decodes = false;          // refused by the loaders but decoded whole (sides not powers of two)
+    bool decodes = false;  // refused by the loaders but decoded whole (sides not powers of two)
 };
 
 // Every row; "good" is encode_jpeg(64, 32, Kind::rgb) itself.

@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 
-bool read_png(const std::string& path, Image* image)
-{
+bool read_png(const std::string& path, Image* image) {
     png_image png = {};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
@@ -18,8 +17,7 @@ bool read_png(const std::string& path, Image* image)
     return ok;
 }
 
-bool write_png(const std::string& path, const Image& image)
-{
+bool write_png(const std::string& path, const Image& image) {
     png_image png = {};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(image.width);
@@ -28,8 +26,7 @@ bool write_png(const std::string& path, const Image& image)
     return png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr) != 0;
 }
 
-Image halve(const Image& full)
-{
+Image halve(const Image& full) {
     Image half;
     half.width = full.width / 2;
     half.height = full.height / 2;
@@ -44,8 +41,7 @@ Image halve(const Image& full)
     return half;
 }
 
-Difference compare(const Image& a, const Image& b, int levels)
-{
+Difference compare(const Image& a, const Image& b, int levels) {
     Difference d;
     if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return d;
     d.image = a;

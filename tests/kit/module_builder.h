@@ -36,7 +36,7 @@ struct ModBuilder {
     uint8_t song_length = 1;
     uint8_t restart = 0;
     uint8_t orders[128] = {};
-    BuiltSample samples[32];  // index = sample number; 0 is not stored
+    BuiltSample samples[32];        // index = sample number; 0 is not stored
     std::vector<uint8_t> patterns;  // 256 x channels bytes per pattern
 
     // Sets the tag and the matching cell count.
@@ -50,14 +50,12 @@ struct ModBuilder {
     int pattern_bytes() const { return channels * 256; }
 
     // Pattern count implied by the order table: 1 + its largest entry.
-    int pattern_count() const {
-        return 1 + *std::max_element(orders, orders + 128);
-    }
+    int pattern_count() const { return 1 + *std::max_element(orders, orders + 128); }
 
     // Writes one stored cell. `sample` may be up to 255 (the file holds 8 bits:
     // high nibble in byte 0, low nibble in byte 2), `period` up to 4095.
-    ModBuilder& cell(int pattern, int row, int channel, int sample, int period,
-                     int effect = 0, int param = 0) {
+    ModBuilder& cell(int pattern, int row, int channel, int sample, int period, int effect = 0,
+                     int param = 0) {
         size_t need = size_t(pattern + 1) * pattern_bytes();
         if (patterns.size() < need) patterns.resize(need, 0);
         uint8_t* c = &patterns[size_t(pattern) * pattern_bytes() + size_t(row) * channels * 4 +
@@ -75,7 +73,8 @@ struct ModBuilder {
 
     // The cell as stored so far (all zero where nothing was written).
     BuiltCell cell_at(int pattern, int row, int channel) const {
-        const size_t at = size_t(pattern) * pattern_bytes() + size_t(row) * channels * 4 + size_t(channel) * 4;
+        const size_t at =
+            size_t(pattern) * pattern_bytes() + size_t(row) * channels * 4 + size_t(channel) * 4;
         if (at + 4 > patterns.size()) return BuiltCell{};
         const uint8_t* c = &patterns[at];
         return BuiltCell{(c[0] & 0xF0) | (c[2] >> 4), (c[0] & 0x0F) << 8 | c[1], c[2] & 0x0F, c[3]};
@@ -95,8 +94,8 @@ struct ModBuilder {
 
     // Sample n with the given bytes (even count); a loop of `loop_length`
     // bytes from `loop_start`, or none when it is 0.
-    ModBuilder& sample_data(int n, const std::vector<int8_t>& bytes, int loop_start = 0, int loop_length = 0,
-                            int volume = 64) {
+    ModBuilder& sample_data(int n, const std::vector<int8_t>& bytes, int loop_start = 0,
+                            int loop_length = 0, int volume = 64) {
         BuiltSample& s = samples[n];
         s.data = bytes;
         s.length_words = uint16_t(bytes.size() / 2);
@@ -153,10 +152,10 @@ inline ModBuilder mod_basic() {
     m.song_length = 2;
     m.orders[0] = 0;
     m.orders[1] = 1;
-    m.sample(1, 64, 64, 0, 0, 64);  // looped over its whole length
-    m.sample(2, 100, 48);           // one-shot
-    m.sample(3, 40, 64, 3, 8, 32);  // looped, loop ends at the sample's end
-    m.sample(18, 80, 64);           // the kick that drives the pulses
+    m.sample(1, 64, 64, 0, 0, 64);    // looped over its whole length
+    m.sample(2, 100, 48);             // one-shot
+    m.sample(3, 40, 64, 3, 8, 32);    // looped, loop ends at the sample's end
+    m.sample(18, 80, 64);             // the kick that drives the pulses
     m.sample(19, 30, 50, 15, 10, 1);  // loop length 1 word: not looped
     static const int periods[] = {856, 428, 214, 113, 570, 339};
     for (int p = 0; p < 2; ++p)

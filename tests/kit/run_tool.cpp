@@ -16,7 +16,8 @@ namespace {
 struct ScratchDir {
     std::string path;
     ScratchDir() {
-        const std::string base = std::filesystem::temp_directory_path().string() + "/zk_test_XXXXXX";
+        const std::string base =
+            std::filesystem::temp_directory_path().string() + "/zk_test_XXXXXX";
         std::string pattern = base;
         if (mkdtemp(pattern.data()) != nullptr) path = pattern;
     }
@@ -28,26 +29,22 @@ struct ScratchDir {
 
 }  // namespace
 
-const std::string& scratch_dir()
-{
+const std::string& scratch_dir() {
     static ScratchDir dir;
     return dir.path;
 }
 
-std::string slurp(const std::string& path)
-{
+std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-bool file_exists(const std::string& path)
-{
+bool file_exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-Outcome run(const std::string& command, const std::string& directory)
-{
+Outcome run(const std::string& command, const std::string& directory) {
     static int serial = 0;
     const std::string base = scratch_dir() + "/run" + std::to_string(serial++);
     const std::string out = base + ".out", err = base + ".err";
@@ -61,22 +58,17 @@ Outcome run(const std::string& command, const std::string& directory)
 }
 
 #ifdef CAPTURE_PATH
-Outcome capture(const std::string& args, const std::string& directory)
-{
+Outcome capture(const std::string& args, const std::string& directory) {
     return run(std::string(CAPTURE_PATH) + " " + args, directory);
 }
 #endif
 
 #ifdef MODRENDER_PATH
-Outcome modrender(const std::string& args)
-{
-    return run(std::string(MODRENDER_PATH) + " " + args);
-}
+Outcome modrender(const std::string& args) { return run(std::string(MODRENDER_PATH) + " " + args); }
 #endif
 
 #ifdef OUTPUT_DIR
-std::string output_dir(const std::string& name)
-{
+std::string output_dir(const std::string& name) {
     const std::string dir = std::string(OUTPUT_DIR) + "/" + name;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

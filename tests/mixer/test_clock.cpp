@@ -18,16 +18,14 @@ namespace {
 std::vector<uint8_t> module_image;
 
 // Loads `b` into a buffer with room to spare, as the production's is.
-void load(const ModBuilder& b, int rate = 44100, int frames = 4096)
-{
+void load(const ModBuilder& b, int rate = 44100, int frames = 4096) {
     ASSERT_EQ(snd_open_offline(rate, frames), 1);
     module_image = b.build();
     module_image.resize(module_image.size() + 64, 0);
     ASSERT_EQ(pt_load(module_image.data(), module_image.size() - 64), 1) << pt_error();
 }
 
-ModBuilder square_song()
-{
+ModBuilder square_song() {
     ModBuilder b;
     std::vector<int8_t> square(32);
     for (int i = 0; i < 32; ++i) square[i] = int8_t(i < 16 ? 100 : -100);
@@ -41,8 +39,7 @@ void record_tick(void*, int frame) { tick_frames.push_back(frame); }
 
 }  // namespace
 
-TEST(Clock, TicksAtTempo125InA4096FrameBuffer)
-{
+TEST(Clock, TicksAtTempo125InA4096FrameBuffer) {
     load(square_song());
     std::vector<int16_t> out(2 * 4096);
     tick_frames.clear();
@@ -63,9 +60,11 @@ TEST(Clock, TicksAtTempo125InA4096FrameBuffer)
     EXPECT_TRUE(tick_frames.empty());
 }
 
-TEST(Clock, TickLengthFollowsTheTempoSetInTheRow)
-{
-    struct Case { int param; int frames; };
+TEST(Clock, TickLengthFollowsTheTempoSetInTheRow) {
+    struct Case {
+        int param;
+        int frames;
+    };
     const Case cases[] = {{255, 432}, {32, 3445}, {125, 882}, {150, 735}};
     for (const Case& c : cases) {
         ModBuilder b = square_song();
@@ -81,8 +80,7 @@ TEST(Clock, TickLengthFollowsTheTempoSetInTheRow)
     }
 }
 
-TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes)
-{
+TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes) {
     // F-effects change the tempo at row 10 (200: 5512500 / 10000 = 551 frames
     // a tick, from that row's first tick on) and the speed at row 30 (3 ticks
     // a row, row 30 included). Device buffers of odd sizes must not move a
@@ -101,25 +99,28 @@ TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes)
         }
 
     load(b);
-    struct Seen { long base; std::vector<long> ticks; } seen{0, {}};
+    struct Seen {
+        long base;
+        std::vector<long> ticks;
+    } seen{0, {}};
     const int sizes[] = {4096, 1, 7, 881, 882, 3000, 4096, 17, 4096, 2500, 4000, 883, 551, 550};
     std::vector<int16_t> out(2 * 4096);
     for (int round = 0; seen.base < frame; ++round) {
         const int n = sizes[round % (sizeof sizes / sizeof sizes[0])];
-        snd_render_observed(out.data(), n,
-                            [](void* context, int at) {
-                                auto* s = static_cast<Seen*>(context);
-                                s->ticks.push_back(s->base + at);
-                            },
-                            &seen);
+        snd_render_observed(
+            out.data(), n,
+            [](void* context, int at) {
+                auto* s = static_cast<Seen*>(context);
+                s->ticks.push_back(s->base + at);
+            },
+            &seen);
         seen.base += n;
     }
     seen.ticks.resize(expected.size());
     EXPECT_EQ(seen.ticks, expected);
 }
 
-TEST(Clock, ChunksTakeThePositionAfterTheirTick)
-{
+TEST(Clock, ChunksTakeThePositionAfterTheirTick) {
     // The vowel filter takes its next set from the position of the chunk
     // just rendered: after the tick that starts row 2 that is set 1.
     load(square_song());
@@ -130,8 +131,7 @@ TEST(Clock, ChunksTakeThePositionAfterTheirTick)
     EXPECT_EQ(formant->set, 1);
 }
 
-TEST(Clock, WithoutASongItRendersSilenceAndRunsNoTick)
-{
+TEST(Clock, WithoutASongItRendersSilenceAndRunsNoTick) {
     ASSERT_EQ(snd_open_offline(44100, 4096), 1);
     std::vector<uint8_t> junk(2000, 0x55);
     ASSERT_EQ(pt_load(junk.data(), junk.size()), 0);
@@ -142,8 +142,7 @@ TEST(Clock, WithoutASongItRendersSilenceAndRunsNoTick)
     for (int16_t v : out) ASSERT_EQ(v, 0);
 }
 
-TEST(Clock, OfflineOpenFailsWhenTheMixerCannotBeBuilt)
-{
+TEST(Clock, OfflineOpenFailsWhenTheMixerCannotBeBuilt) {
     void* (*saved)(size_t) = mix_allocate;
     mix_allocate = [](size_t) -> void* { return nullptr; };
     EXPECT_EQ(snd_open_offline(44100, 4096), 0);
@@ -152,8 +151,7 @@ TEST(Clock, OfflineOpenFailsWhenTheMixerCannotBeBuilt)
     EXPECT_EQ(mix_master_volume, 64);
 }
 
-TEST(Clock, TheProductionsGraphTakesTheFusedPass)
-{
+TEST(Clock, TheProductionsGraphTakesTheFusedPass) {
     // Opened as the production opens it, with a song playing: nothing on
     // the way leaves the fast pass.
     load(square_song());
@@ -166,8 +164,7 @@ TEST(Clock, TheProductionsGraphTakesTheFusedPass)
 #endif
 }
 
-TEST(Clock, LowerRatesKeepPitchAndTickEvery882Frames)
-{
+TEST(Clock, LowerRatesKeepPitchAndTickEvery882Frames) {
     // 22050 Hz: signed 16-bit output, steps for that rate, and the tick
     // length rule of 44,100 frames per second (so the song runs at half speed).
     ModBuilder b = square_song();
@@ -178,14 +175,12 @@ TEST(Clock, LowerRatesKeepPitchAndTickEvery882Frames)
     snd_render_observed(out.data(), 4096, record_tick, nullptr);
     EXPECT_EQ(tick_frames, (std::vector<int>{0, 882, 1764, 2646, 3528}));
     int crossings = 0;
-    for (int i = 1; i < 4096; ++i)
-        crossings += (out[2 * i] > 0) != (out[2 * i - 2] > 0);
+    for (int i = 1; i < 4096; ++i) crossings += (out[2 * i] > 0) != (out[2 * i - 2] > 0);
     // 3546836 / (254 * 32) = 436.4 Hz: 81 half-cycles in 4096 frames at 22050.
     EXPECT_NEAR(crossings, 2 * 4096 * 436.4 / 22050, 2);
 }
 
-TEST(EndToEnd, SmallModuleSoundsAsItsCellsSay)
-{
+TEST(EndToEnd, SmallModuleSoundsAsItsCellsSay) {
     // Channel 0 (left) plays a square on sample 13 (dry bus) for rows 0..15,
     // then C00 silences it. Channel 1 (right) plays it from row 32.
     // Channel 2 plays sample 3 (echoes, vowel) at row 48, cut at row 52.
@@ -213,12 +208,12 @@ TEST(EndToEnd, SmallModuleSoundsAsItsCellsSay)
     EXPECT_NEAR(peak(0, 0, 16), int(100.0f / 128 * 129.0f / 128 * 0.6f * 32767), 3);
     EXPECT_EQ(peak(1, 0, 16), 0);
     int crossings = 0;
-    for (int i = 1; i < 16 * row; ++i)
-        crossings += (song[2 * i] > 0) != (song[2 * i - 2] > 0);
+    for (int i = 1; i < 16 * row; ++i) crossings += (song[2 * i] > 0) != (song[2 * i - 2] > 0);
     EXPECT_NEAR(crossings, 2 * 16 * row * (3546836.0 / (44100.0 * 254)) / 32, 3);
 
     EXPECT_EQ(peak(0, 17, 32), 0) << "C00 silences the dry bus at once";
-    EXPECT_NEAR(peak(1, 32, 40), int(100.0f / 128 * 121.0f / 128 * 0.6f * 32767), 3) << "panning 240";
+    EXPECT_NEAR(peak(1, 32, 40), int(100.0f / 128 * 121.0f / 128 * 0.6f * 32767), 3)
+        << "panning 240";
     EXPECT_LT(peak(0, 32, 40), peak(1, 32, 40) / 10) << "channel 1 sits right";
     EXPECT_EQ(peak(0, 41, 48) + peak(1, 41, 48), 0);
 
@@ -228,8 +223,7 @@ TEST(EndToEnd, SmallModuleSoundsAsItsCellsSay)
     EXPECT_GT(peak(0, 54, 56), peak(0, 62, 64));
 }
 
-TEST(Clock, RowStartsAreSeenAfterTheirTick)
-{
+TEST(Clock, RowStartsAreSeenAfterTheirTick) {
     // Row 0 repeats once (E61 with the loop at row 0): the row starts twice,
     // though the position shows the row the loop wrote (-1) once its first
     // tick is done. Row 8 is held for two more rows by EE2: one start only.
@@ -247,7 +241,8 @@ TEST(Clock, RowStartsAreSeenAfterTheirTick)
     for (int i = 0; i < 20; ++i) snd_render_observed(out.data(), 4096, on_tick, &starts);
     ASSERT_GE(starts.size(), 24u);
     // Pairs: the row that started, the position after its tick.
-    EXPECT_EQ(std::vector<uint32_t>(starts.begin(), starts.begin() + 24),
-              (std::vector<uint32_t>{0, uint32_t(-1), 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5,
-                                     6, 6, 7, 7, 8, 8, 9, 9, 10, 10}));
+    EXPECT_EQ(
+        std::vector<uint32_t>(starts.begin(), starts.begin() + 24),
+        (std::vector<uint32_t>{
+            0, uint32_t(-1), 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10}));
 }

@@ -12,21 +12,18 @@
 
 namespace {
 
-FxHighpass* fresh_highpass()
-{
-    return fx_highpass_new(2, 0.01f, 0.0f, 0.12f, 0.0f);
-}
+FxHighpass* fresh_highpass() { return fx_highpass_new(2, 0.01f, 0.0f, 0.12f, 0.0f); }
 
 }  // namespace
 
-TEST(Highpass, SaturatorHalvesPastEachThresholdThenClamps)
-{
-    struct Case { float in, saturated; };
+TEST(Highpass, SaturatorHalvesPastEachThresholdThenClamps) {
+    struct Case {
+        float in, saturated;
+    };
     const Case cases[] = {
-        {0.1f, 0.1f},     {0.1001f, 0.05005f}, {0.15f, 0.075f}, {0.3f, 0.15f},
-        {0.5f, 0.125f},   {1.0f, 0.25f},       {2.0f, 0.25f},   {4.0f, 0.5f},
-        {16.0f, 0.5f},    {32.0f, 0.999f},     {1000.0f, 0.999f},
-        {-0.3f, -0.15f},  {-1.0f, -0.25f},     {-32.0f, -0.999f}, {0.0f, 0.0f},
+        {0.1f, 0.1f},      {0.1001f, 0.05005f}, {0.15f, 0.075f}, {0.3f, 0.15f},     {0.5f, 0.125f},
+        {1.0f, 0.25f},     {2.0f, 0.25f},       {4.0f, 0.5f},    {16.0f, 0.5f},     {32.0f, 0.999f},
+        {1000.0f, 0.999f}, {-0.3f, -0.15f},     {-1.0f, -0.25f}, {-32.0f, -0.999f}, {0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         FxHighpass* f = fresh_highpass();
@@ -37,8 +34,7 @@ TEST(Highpass, SaturatorHalvesPastEachThresholdThenClamps)
 }
 
 // The step as the rule reads, branch by branch.
-float oracle_highpass_step(FxHighpass* f, float x, int c)
-{
+float oracle_highpass_step(FxHighpass* f, float x, int c) {
     if (x > 0.1f || x < -0.1f) x *= 0.5f;
     if (x > 0.2f || x < -0.2f) x *= 0.5f;
     if (x > 0.4f || x < -0.4f) x *= 0.5f;
@@ -54,8 +50,7 @@ float oracle_highpass_step(FxHighpass* f, float x, int c)
     return x - p[3];
 }
 
-TEST(Highpass, MatchesTheRuleAsWritten)
-{
+TEST(Highpass, MatchesTheRuleAsWritten) {
     // Every magnitude from silence to far beyond the clamp, then a long
     // silence, where the 1e-21 offset carries the state; and a resonant one.
     for (float res : {0.0f, 0.3f}) {
@@ -74,8 +69,7 @@ TEST(Highpass, MatchesTheRuleAsWritten)
     }
 }
 
-TEST(Highpass, RemovesAConstantAndKeepsChannelsApart)
-{
+TEST(Highpass, RemovesAConstantAndKeepsChannelsApart) {
     FxHighpass* f = fresh_highpass();
     float out = 0;
     for (int i = 0; i < 20000; ++i) out = fx_highpass_step(f, 0.05f, 0);
@@ -94,8 +88,7 @@ TEST(Highpass, RemovesAConstantAndKeepsChannelsApart)
     for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[i], expected[i]) << i;
 }
 
-TEST(Echo, ShortEchoImpulse)
-{
+TEST(Echo, ShortEchoImpulse) {
     FxUnit* unit = fx_echo_new(2, 440, 850, 0.5993f, 0.5398f, 0.5f, 0.5f);
     ASSERT_NE(unit, nullptr);
     std::vector<float> buffer(2 * 1400, 0.0f);
@@ -111,8 +104,7 @@ TEST(Echo, ShortEchoImpulse)
     }
 }
 
-TEST(Echo, RenderInPiecesEqualsOneRenderAndZeroFramesChangeNothing)
-{
+TEST(Echo, RenderInPiecesEqualsOneRenderAndZeroFramesChangeNothing) {
     FxUnit* whole = fx_echo_new(2, 440, 850, 0.5993f, 0.5398f, 0.5f, 0.5f);
     FxUnit* pieces = fx_echo_new(2, 440, 850, 0.5993f, 0.5398f, 0.5f, 0.5f);
     std::vector<float> a(2 * 3000), b;
@@ -137,8 +129,7 @@ TEST(Echo, RenderInPiecesEqualsOneRenderAndZeroFramesChangeNothing)
     EXPECT_EQ(std::memcmp(line_a.data(), e->line_a, line_a.size() * sizeof(float)), 0);
 }
 
-TEST(Echo, LengthsAreCutToTheCapacity)
-{
+TEST(Echo, LengthsAreCutToTheCapacity) {
     auto* e = reinterpret_cast<FxEcho*>(fx_echo_new(2, 100, 200, 0.5f, 0.5f, 1.0f, 1.0f));
     EXPECT_EQ(e->read_a, 1);
     EXPECT_EQ(e->read_b, 1);
@@ -148,8 +139,7 @@ TEST(Echo, LengthsAreCutToTheCapacity)
     EXPECT_EQ(e->read_b, 0);
 }
 
-TEST(Echo, ShrinkingKeepsThePositionsInsideTheNewLengths)
-{
+TEST(Echo, ShrinkingKeepsThePositionsInsideTheNewLengths) {
     FxUnit* unit = fx_echo_new(2, 1000, 1000, 0.5f, 0.5f, 1.0f, 1.0f);
     auto* e = reinterpret_cast<FxEcho*>(unit);
     std::vector<float> buffer(2 * 650, 0.25f);
@@ -171,8 +161,7 @@ TEST(Echo, ShrinkingKeepsThePositionsInsideTheNewLengths)
     EXPECT_EQ(e->read_a, 1);
 }
 
-TEST(Formant, SettlesAtTheDcGainOfEachSet)
-{
+TEST(Formant, SettlesAtTheDcGainOfEachSet) {
     const double dc_gain[5] = {1.0084, 1.0091, 1.0256, 1.0186, 1.0313};
     for (int set = 0; set < 5; ++set) {
         const double* t = fx_formant_coeffs[set];
@@ -187,8 +176,7 @@ TEST(Formant, SettlesAtTheDcGainOfEachSet)
     }
 }
 
-TEST(Formant, StrongestPeakIsThatOfSetA)
-{
+TEST(Formant, StrongestPeakIsThatOfSetA) {
     // |H| on the unit circle at 44,100 Hz, 1 Hz apart.
     auto magnitude = [](int set, double hz) {
         const double* t = fx_formant_coeffs[set];
@@ -204,7 +192,10 @@ TEST(Formant, StrongestPeakIsThatOfSetA)
     for (int set = 0; set < 5; ++set)
         for (double hz = 1; hz < 8000; hz += 1) {
             const double m = magnitude(set, hz);
-            if (set == 0 && m > best) { best = m; best_hz = hz; }
+            if (set == 0 && m > best) {
+                best = m;
+                best_hz = hz;
+            }
             if (set != 0 && m > best_other) best_other = m;
         }
     EXPECT_NEAR(best, 21.6, 0.3);
@@ -212,12 +203,14 @@ TEST(Formant, StrongestPeakIsThatOfSetA)
     EXPECT_LT(best_other, best);
 }
 
-TEST(Formant, SetFollowsThePositionOfThePreviousCall)
-{
-    struct Case { int32_t position; int set; };
+TEST(Formant, SetFollowsThePositionOfThePreviousCall) {
+    struct Case {
+        int32_t position;
+        int set;
+    };
     const Case cases[] = {
-        {1207, 3}, {0, 0}, {9, 4}, {1, 0}, {10, 0}, {1563, 1},
-        {-1, 0}, {-2, 4}, {-37, 2}, {INT32_MIN, 1},
+        {1207, 3}, {0, 0},  {9, 4},  {1, 0},   {10, 0},
+        {1563, 1}, {-1, 0}, {-2, 4}, {-37, 2}, {INT32_MIN, 1},
     };
     auto* f = reinterpret_cast<FxFormant*>(fx_formant_new(2, 3));
     ASSERT_EQ(f->set, 3);

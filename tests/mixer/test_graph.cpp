@@ -15,16 +15,14 @@ namespace {
 
 struct Graph : ::testing::Test {
     std::vector<int8_t> data = std::vector<int8_t>(2000, 0);
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(mix_init(44100, 4096), 1);
         mix_set_master_volume(64);
         mix_set_voice_count(4);
         for (size_t i = 0; i < data.size(); ++i) data[i] = int8_t((i * 37) % 200 - 100);
         for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
     }
-    void play(int voice, int sample)
-    {
+    void play(int voice, int sample) {
         mix_select_voice(voice);
         mix_set_sample(sample);
         mix_set_volume(64);
@@ -32,8 +30,7 @@ struct Graph : ::testing::Test {
         mix_set_period(300);
         mix_set_position(0);
     }
-    static bool bus_sounds(int b, int frames)
-    {
+    static bool bus_sounds(int b, int frames) {
         for (int i = 0; i < 2 * frames; ++i)
             if (std::fabs(mix_buses[b].buffer[i]) > 1e-6f) return true;
         return false;
@@ -42,8 +39,7 @@ struct Graph : ::testing::Test {
 
 int allocations_left = 0;
 std::vector<void*> test_blocks;  // what failing_allocator gave, freed by the test
-void* failing_allocator(size_t bytes)
-{
+void* failing_allocator(size_t bytes) {
     if (allocations_left-- <= 0) return nullptr;
     test_blocks.push_back(std::calloc(1, bytes));
     return test_blocks.back();
@@ -54,11 +50,16 @@ void* failing_allocator(size_t bytes)
 // The graph as mix_init builds it, read back through the public records: each
 // bus's inputs and units in slot order, each echo's lines, feedbacks and gains,
 // and the bus every sample is routed to.
-TEST(BuiltGraph, BusesInputsAndUnitsAreTheProductionsGraph)
-{
+TEST(BuiltGraph, BusesInputsAndUnitsAreTheProductionsGraph) {
     ASSERT_EQ(mix_init(44100, 4096), 1);
-    struct Input { int source; float gain; };
-    struct Echo { int length_a, length_b; float feedback_a, feedback_b, dry, wet; };
+    struct Input {
+        int source;
+        float gain;
+    };
+    struct Echo {
+        int length_a, length_b;
+        float feedback_a, feedback_b, dry, wet;
+    };
     struct Bus {
         std::vector<Input> inputs;
         std::vector<Echo> echoes;  // units that are echoes, in slot order
@@ -82,7 +83,8 @@ TEST(BuiltGraph, BusesInputsAndUnitsAreTheProductionsGraph)
         EXPECT_EQ(bus.channels, 2) << "bus " << b;
         for (int k = 0; k < MIX_BUS_INPUTS; ++k) {
             if (k < int(want.inputs.size())) {
-                EXPECT_EQ(bus.inputs[k].source, &mix_buses[want.inputs[k].source]) << "bus " << b << " input " << k;
+                EXPECT_EQ(bus.inputs[k].source, &mix_buses[want.inputs[k].source])
+                    << "bus " << b << " input " << k;
                 EXPECT_EQ(bus.inputs[k].gain, want.inputs[k].gain) << "bus " << b << " input " << k;
             } else {
                 EXPECT_EQ(bus.inputs[k].source, nullptr) << "bus " << b << " input " << k;
@@ -126,24 +128,24 @@ TEST(BuiltGraph, BusesInputsAndUnitsAreTheProductionsGraph)
     const std::vector<int> bus1 = {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 19, 21};
     const std::vector<int> bus2 = {3, 4};
     for (int n = 0; n < MIX_MAX_SAMPLES; ++n) {
-        const int want = std::count(bus1.begin(), bus1.end(), n) ? 1 : std::count(bus2.begin(), bus2.end(), n) ? 2 : 0;
+        const int want = std::count(bus1.begin(), bus1.end(), n)   ? 1
+                         : std::count(bus2.begin(), bus2.end(), n) ? 2
+                                                                   : 0;
         EXPECT_EQ(mix_samples[n].bus, &mix_buses[want]) << "sample " << n;
     }
 }
 
-TEST_F(Graph, EachSampleReachesTheBusesItIsRoutedTo)
-{
+TEST_F(Graph, EachSampleReachesTheBusesItIsRoutedTo) {
     // Buses that carry sound after one render of a single voice of that sample.
-    struct Case { int sample; bool buses[8]; };
+    struct Case {
+        int sample;
+        bool buses[8];
+    };
     const Case cases[] = {
-        {3,  {0, 0, 1, 1, 1, 0, 0, 1}},
-        {4,  {0, 0, 1, 1, 1, 0, 0, 1}},
-        {13, {1, 0, 0, 0, 0, 0, 0, 1}},
-        {18, {1, 0, 0, 0, 0, 0, 0, 1}},
-        {1,  {0, 1, 0, 0, 1, 0, 0, 1}},
-        {19, {0, 1, 0, 0, 1, 0, 0, 1}},
-        {21, {0, 1, 0, 0, 1, 0, 0, 1}},
-        {31, {1, 0, 0, 0, 0, 0, 0, 1}},
+        {3, {0, 0, 1, 1, 1, 0, 0, 1}},  {4, {0, 0, 1, 1, 1, 0, 0, 1}},
+        {13, {1, 0, 0, 0, 0, 0, 0, 1}}, {18, {1, 0, 0, 0, 0, 0, 0, 1}},
+        {1, {0, 1, 0, 0, 1, 0, 0, 1}},  {19, {0, 1, 0, 0, 1, 0, 0, 1}},
+        {21, {0, 1, 0, 0, 1, 0, 0, 1}}, {31, {1, 0, 0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(mix_init(44100, 4096), 1);
@@ -156,8 +158,7 @@ TEST_F(Graph, EachSampleReachesTheBusesItIsRoutedTo)
     }
 }
 
-TEST_F(Graph, OutputBusIsTheWeightedSumOfItsInputs)
-{
+TEST_F(Graph, OutputBusIsTheWeightedSumOfItsInputs) {
     play(0, 13);  // bus 0
     play(1, 1);   // bus 1
     play(2, 3);   // bus 2
@@ -174,14 +175,16 @@ TEST_F(Graph, OutputBusIsTheWeightedSumOfItsInputs)
     }
 }
 
-TEST(Output, ConversionClipsAt32763)
-{
-    struct Case { float in; int16_t out; };
+TEST(Output, ConversionClipsAt32763) {
+    struct Case {
+        float in;
+        int16_t out;
+    };
     const Case cases[] = {
-        {0.0f, 0},          {0.5f, 16383},      {-0.5f, -16383},   {1.0f, 32763},
-        {5.0f, 32763},      {-1.0f, -32763},    {-7.0f, -32763},   {0.9999f, 32763},
-        {0.99985f, 32762},  {1e-5f, 0},         {-1e-4f, -3},      {0.25f, 8191},
-        {0.99990004f, 32763}, {0.3333f, 10921}, {1e30f, 32763},    {0.75f, 24575},
+        {0.0f, 0},       {0.5f, 16383},   {-0.5f, -16383},      {1.0f, 32763},     {5.0f, 32763},
+        {-1.0f, -32763}, {-7.0f, -32763}, {0.9999f, 32763},     {0.99985f, 32762}, {1e-5f, 0},
+        {-1e-4f, -3},    {0.25f, 8191},   {0.99990004f, 32763}, {0.3333f, 10921},  {1e30f, 32763},
+        {0.75f, 24575},
     };
     // One value at a time, and all of them in one call (the bulk of a
     // buffer goes eight values at a time).
@@ -201,8 +204,7 @@ TEST(Output, ConversionClipsAt32763)
     EXPECT_EQ(bulk, expected);
 }
 
-TEST_F(Graph, ConvertZeroAdvancesEverythingAndWritesNothing)
-{
+TEST_F(Graph, ConvertZeroAdvancesEverythingAndWritesNothing) {
     play(0, 3);
     std::vector<int16_t> untouched(2 * 256, 1234);
     mix_render(untouched.data(), 256, 0, 0);
@@ -212,8 +214,7 @@ TEST_F(Graph, ConvertZeroAdvancesEverythingAndWritesNothing)
     EXPECT_EQ(echo->write_a, 256);
 }
 
-TEST_F(Graph, ZeroFramesCommitsAndMovesTheVowelOn)
-{
+TEST_F(Graph, ZeroFramesCommitsAndMovesTheVowelOn) {
     play(0, 3);
     mix_render(nullptr, 0, 1, 1207);
     EXPECT_EQ(mix_live_voices[0].volume, 64);
@@ -223,8 +224,7 @@ TEST_F(Graph, ZeroFramesCommitsAndMovesTheVowelOn)
     EXPECT_EQ(reinterpret_cast<FxFormant*>(mix_buses[3].units[1])->set, 0);
 }
 
-TEST_F(Graph, SkippedVoiceKeepsItsPosition)
-{
+TEST_F(Graph, SkippedVoiceKeepsItsPosition) {
     play(0, 13);
     int16_t out[2 * 100];
     mix_render(out, 100, 1, 0);
@@ -237,8 +237,7 @@ TEST_F(Graph, SkippedVoiceKeepsItsPosition)
     EXPECT_GT(mix_live_voices[0].position, where);
 }
 
-TEST_F(Graph, LongerThanTheBufferRendersInPieces)
-{
+TEST_F(Graph, LongerThanTheBufferRendersInPieces) {
     // Built for 256 frames, asked for 1000: the same as four calls of at most 256.
     ASSERT_EQ(mix_init(44100, 256), 1);
     for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
@@ -260,8 +259,7 @@ TEST_F(Graph, LongerThanTheBufferRendersInPieces)
     EXPECT_EQ(whole, pieces);
 }
 
-TEST_F(Graph, SilentOnceTheEchoesHaveDied)
-{
+TEST_F(Graph, SilentOnceTheEchoesHaveDied) {
     std::vector<int8_t> click(64, 0);
     click[0] = 127;
     click[1] = -128;
@@ -277,8 +275,7 @@ TEST_F(Graph, SilentOnceTheEchoesHaveDied)
     for (int16_t v : out) ASSERT_EQ(v, 0);
 }
 
-TEST(Setup, AllocationFailureLeavesTheMixerSilent)
-{
+TEST(Setup, AllocationFailureLeavesTheMixerSilent) {
     void* (*saved)(size_t) = mix_allocate;
     // Fail at every allocation in turn: 8 buses, then the units and their lines.
     for (int budget = 0; budget < 17; ++budget) {
@@ -302,8 +299,7 @@ TEST(Setup, AllocationFailureLeavesTheMixerSilent)
     EXPECT_EQ(mix_init(44100, 4096), 1);
 }
 
-TEST_F(Graph, FusedPassEqualsTheBusByBusPass)
-{
+TEST_F(Graph, FusedPassEqualsTheBusByBusPass) {
     // Loud voices on all three voice buses (the saturator and the clamps
     // work), then silence long enough for the filters to reach their floor.
     auto run = [&](int fused, std::vector<float>* buses) {
@@ -318,9 +314,13 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass)
                 play(round % 4, round % 3 == 0 ? 3 : round % 3 == 1 ? 1 : 13);
                 mix_set_panning(round * 20);
                 mix_set_period(120 + 40 * round);
-                mix_set_volume(round % 2 ? 255 : 40);  // effect C's raw 255: far past every threshold
+                mix_set_volume(round % 2 ? 255
+                                         : 40);  // effect C's raw 255: far past every threshold
             } else if (round == 12) {
-                for (int v = 0; v < 4; ++v) { mix_select_voice(v); mix_set_volume(0); }
+                for (int v = 0; v < 4; ++v) {
+                    mix_select_voice(v);
+                    mix_set_volume(0);
+                }
             }
             for (int n : chunks) {
                 std::vector<int16_t> out(2 * n);
@@ -348,15 +348,16 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass)
         std::vector<float> fused_buses;
         EXPECT_TRUE(run(fused, &fused_buses) == general);
         ASSERT_EQ(fused_buses.size(), general_buses.size());
-        EXPECT_EQ(std::memcmp(fused_buses.data(), general_buses.data(), fused_buses.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(fused_buses.data(), general_buses.data(),
+                              fused_buses.size() * sizeof(float)),
+                  0);
     }
 }
 
 // An echo fed on one side only: its other side stays near silence (where
 // the filter's tiny offset takes the slow conversions) until the cross-feed
 // arrives, 849 or 16849 frames later, so the lanes of one echo part ways.
-TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent)
-{
+TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent) {
     struct Case {
         const char* name;
         int sample;
@@ -399,7 +400,8 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent)
             std::vector<float> fused_state;
             EXPECT_TRUE(run(c, fused, &fused_state) == general);
             ASSERT_EQ(fused_state.size(), general_state.size());
-            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(), fused_state.size() * sizeof(float)),
+            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(),
+                                  fused_state.size() * sizeof(float)),
                       0);
         }
     }
@@ -410,8 +412,7 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent)
 // render, and both passes give the same samples and leave the same state.
 // Shrinking an echo after it ran once left its write position beyond the
 // new length, and the fused pass then wrote outside the delay lines.
-TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
-{
+TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph) {
 #if defined(__SSE2__)
     const bool fused_built = true;
 #else
@@ -427,14 +428,18 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
         {"as built", [](FxEcho*, FxEcho*) {}, true},
         {"short echo shrunk", [](FxEcho* s, FxEcho*) { fx_echo_set_lengths(s, 100, 37); }, true},
         {"long echo shrunk", [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 1000, 999); }, true},
-        {"long echo shrunk to one value", [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 1, 1); }, true},
+        {"long echo shrunk to one value", [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 1, 1); },
+         true},
         {"long echo grown past its capacity",
          [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 90000, 90000); }, true},
-        {"output gain changed", [](FxEcho*, FxEcho*) { mix_buses[7].inputs[4].gain = 0.31f; }, false},
+        {"output gain changed", [](FxEcho*, FxEcho*) { mix_buses[7].inputs[4].gain = 0.31f; },
+         false},
         {"input added to bus 5",
          [](FxEcho*, FxEcho*) { mix_bus_add_input(&mix_buses[5], &mix_buses[0], 1.0f); }, false},
         {"unit added to bus 4",
-         [](FxEcho*, FxEcho*) { mix_bus_add_unit(&mix_buses[4], fx_echo_new(2, 300, 300, 0.5f, 0.5f, 1, 1)); },
+         [](FxEcho*, FxEcho*) {
+             mix_bus_add_unit(&mix_buses[4], fx_echo_new(2, 300, 300, 0.5f, 0.5f, 1, 1));
+         },
          false},
         {"resonant long echo",
          [](FxEcho*, FxEcho* l) {
@@ -467,7 +472,8 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
             state->insert(state->end(), e->line_a, e->line_a + e->capacity_a);
             state->insert(state->end(), e->line_b, e->line_b + e->capacity_b);
             state->insert(state->end(), &e->filter->state[0][0], &e->filter->state[0][0] + 8);
-            for (int32_t p : {e->read_a, e->read_b, e->write_a, e->write_b}) state->push_back(float(p));
+            for (int32_t p : {e->read_a, e->read_b, e->write_a, e->write_b})
+                state->push_back(float(p));
         }
         mix_fused_graph = 1;
         return all;
@@ -481,7 +487,8 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph)
             std::vector<float> fused_state;
             EXPECT_TRUE(run(c, fused, &fused_state) == general);
             ASSERT_EQ(fused_state.size(), general_state.size());
-            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(), fused_state.size() * sizeof(float)),
+            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(),
+                                  fused_state.size() * sizeof(float)),
                       0);
         }
     }

@@ -11,8 +11,7 @@
 namespace {
 
 struct Voices : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(mix_init(44100, 4096), 1);
         mix_set_master_volume(64);
         mix_set_voice_count(4);
@@ -20,8 +19,7 @@ struct Voices : ::testing::Test {
 };
 
 // The resampler as the rule reads, one frame at a time, without fast paths.
-int oracle_byte(const MixVoice& v, uint32_t index)
-{
+int oracle_byte(const MixVoice& v, uint32_t index) {
     if (index < v.length) return v.data[index];
     uint32_t loop_length = v.loop_end - v.loop_start;
     if (v.looped && loop_length != 0 && index - loop_length < v.length)
@@ -29,8 +27,7 @@ int oracle_byte(const MixVoice& v, uint32_t index)
     return 0;
 }
 
-void oracle_render_voice(MixVoice& v, float* buffer, int frames, float left, float right)
-{
+void oracle_render_voice(MixVoice& v, float* buffer, int frames, float left, float right) {
     if (v.ended) return;
     for (int i = 0; i < frames; ++i) {
         mix_advance(&v.position_frac, &v.position, v.step_frac, v.step);
@@ -54,8 +51,7 @@ void oracle_render_voice(MixVoice& v, float* buffer, int frames, float left, flo
 }
 
 MixVoice voice_on(const std::vector<int8_t>& data, uint32_t loop_start, uint32_t loop_end,
-                  int looped)
-{
+                  int looped) {
     MixVoice v;
     mix_voice_reset(&v);
     v.data = data.data();
@@ -69,14 +65,16 @@ MixVoice voice_on(const std::vector<int8_t>& data, uint32_t loop_start, uint32_t
 
 }  // namespace
 
-TEST_F(Voices, StepFromPeriod)
-{
-    struct Case { int period; uint32_t step, step_frac; };
+TEST_F(Voices, StepFromPeriod) {
+    struct Case {
+        int period;
+        uint32_t step, step_frac;
+    };
     const Case cases[] = {
-        {428, 0, 807083520u},   // 0x301B1E00
-        {27,  2, 4203837440u},
-        {0,   0, 0},
-        {-3,  0, 0},            // vibrato below zero: no pitch
+        {428, 0, 807083520u},  // 0x301B1E00
+        {27, 2, 4203837440u},
+        {0, 0, 0},
+        {-3, 0, 0},  // vibrato below zero: no pitch
     };
     for (const Case& c : cases) {
         mix_select_voice(1);
@@ -91,29 +89,30 @@ TEST_F(Voices, StepFromPeriod)
     EXPECT_EQ(mix_pending_voices[1].step_frac & 0xFF, 0u);
 }
 
-TEST_F(Voices, StepFollowsTheOpenedRate)
-{
+TEST_F(Voices, StepFollowsTheOpenedRate) {
     // At 22050 Hz the same period needs twice the step: pitch is kept.
     ASSERT_EQ(mix_init(22050, 1024), 1);
     mix_select_voice(0);
     mix_set_period(428);
-    const uint64_t slow = uint64_t(mix_pending_voices[0].step) << 32 | mix_pending_voices[0].step_frac;
+    const uint64_t slow =
+        uint64_t(mix_pending_voices[0].step) << 32 | mix_pending_voices[0].step_frac;
     ASSERT_EQ(mix_init(44100, 1024), 1);
     mix_set_period(428);
-    const uint64_t fast = uint64_t(mix_pending_voices[0].step) << 32 | mix_pending_voices[0].step_frac;
+    const uint64_t fast =
+        uint64_t(mix_pending_voices[0].step) << 32 | mix_pending_voices[0].step_frac;
     EXPECT_NEAR(double(slow) / double(fast), 2.0, 1e-6);
 }
 
-TEST_F(Voices, Gains)
-{
-    struct Case { int panning, volume, master; float left, right; };
+TEST_F(Voices, Gains) {
+    struct Case {
+        int panning, volume, master;
+        float left, right;
+    };
     const Case cases[] = {
-        {127, 64,  64, 0.5078125f, 0.5f},
-        {0,   64,  63, 0.9921875f, 0.0f},
-        {255, 64,  63, 0.0f,       0.9921875f},
-        {128, 64, 252, 1.984375f,  2.0f},
-        {0,  255, 252, 15.875f,    0.0f},    // effect C's raw 255
-        {127,  0,  64, 0.0f,       0.0f},
+        {127, 64, 64, 0.5078125f, 0.5f}, {0, 64, 63, 0.9921875f, 0.0f},
+        {255, 64, 63, 0.0f, 0.9921875f}, {128, 64, 252, 1.984375f, 2.0f},
+        {0, 255, 252, 15.875f, 0.0f},  // effect C's raw 255
+        {127, 0, 64, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         MixVoice v;
@@ -128,8 +127,7 @@ TEST_F(Voices, Gains)
     }
 }
 
-TEST_F(Voices, MasterVolumeIsCappedAt252)
-{
+TEST_F(Voices, MasterVolumeIsCappedAt252) {
     const int cases[][2] = {{300, 252}, {253, 252}, {252, 252}, {64, 64}, {0, 0}};
     for (const auto& c : cases) {
         mix_set_master_volume(c[0]);
@@ -137,8 +135,7 @@ TEST_F(Voices, MasterVolumeIsCappedAt252)
     }
 }
 
-TEST_F(Voices, CommitKeepsWhatThePlayerDidNotSet)
-{
+TEST_F(Voices, CommitKeepsWhatThePlayerDidNotSet) {
     MixVoice& live = mix_live_voices[2];
     MixVoice& pending = mix_pending_voices[2];
     mix_select_voice(2);
@@ -173,8 +170,7 @@ TEST_F(Voices, CommitKeepsWhatThePlayerDidNotSet)
     EXPECT_EQ(live.volume, 12);
 }
 
-TEST_F(Voices, CommitTakesANewPositionAndKeepsTheStep)
-{
+TEST_F(Voices, CommitTakesANewPositionAndKeepsTheStep) {
     std::vector<int8_t> data(100, 1);
     mix_define_sample(5, data.data(), 100, 0, 0, 0);
     MixVoice& live = mix_live_voices[0];
@@ -193,8 +189,7 @@ TEST_F(Voices, CommitTakesANewPositionAndKeepsTheStep)
     EXPECT_EQ(pending.position_changed, 0);
 }
 
-TEST_F(Voices, SetPositionBeyondTheLengthOrTheLoop)
-{
+TEST_F(Voices, SetPositionBeyondTheLengthOrTheLoop) {
     std::vector<int8_t> data(100, 0);
     mix_define_sample(7, data.data(), 100, 10, 50, 1);
     mix_select_voice(3);
@@ -216,8 +211,7 @@ TEST_F(Voices, SetPositionBeyondTheLengthOrTheLoop)
     EXPECT_EQ(v.looped, 0);
 }
 
-TEST_F(Voices, DefineSampleKeepsTheLoopInsideTheData)
-{
+TEST_F(Voices, DefineSampleKeepsTheLoopInsideTheData) {
     std::vector<int8_t> data(64, 0);
     mix_define_sample(9, data.data(), 64, 80, 120, 1);
     EXPECT_EQ(mix_samples[9].loop_end, 64u);
@@ -227,8 +221,7 @@ TEST_F(Voices, DefineSampleKeepsTheLoopInsideTheData)
     EXPECT_EQ(mix_samples[0].length, 0u);
 }
 
-TEST_F(Voices, LoopWrapsToOnePastTheLoopStartKeepingTheFraction)
-{
+TEST_F(Voices, LoopWrapsToOnePastTheLoopStartKeepingTheFraction) {
     std::vector<int8_t> data(32);
     for (int i = 0; i < 32; ++i) data[i] = int8_t(i * 4);
     MixVoice v = voice_on(data, 8, 20, 1);
@@ -246,8 +239,7 @@ TEST_F(Voices, LoopWrapsToOnePastTheLoopStartKeepingTheFraction)
     EXPECT_FLOAT_EQ(buffer[2], 36.0f / 128);
 }
 
-TEST_F(Voices, TheInterpolationNeverReadsPastTheData)
-{
+TEST_F(Voices, TheInterpolationNeverReadsPastTheData) {
     // Bytes beyond the registered length are poison: they must not be heard.
     std::vector<int8_t> storage(40, 100);
     for (int i = 0; i < 16; ++i) storage[i] = int8_t(i);
@@ -275,8 +267,7 @@ TEST_F(Voices, TheInterpolationNeverReadsPastTheData)
     EXPECT_FLOAT_EQ(looped[0], (0.5f * 4 + 0.5f * 5) / 128);
 }
 
-TEST_F(Voices, AVoiceThatRanOffItsSampleStaysSilent)
-{
+TEST_F(Voices, AVoiceThatRanOffItsSampleStaysSilent) {
     std::vector<int8_t> data(64, 50);  // first bytes not 0: a constant would be heard
     mix_define_sample(13, data.data(), 64, 0, 0, 0);
     mix_select_voice(0);
@@ -310,8 +301,7 @@ TEST_F(Voices, AVoiceThatRanOffItsSampleStaysSilent)
     EXPECT_NE(mix_buses[0].buffer[0], 0.0f);
 }
 
-TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle)
-{
+TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle) {
     std::mt19937 rng(1234);
     auto uniform = [&](uint32_t lo, uint32_t hi) {
         return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
@@ -327,7 +317,8 @@ TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle)
         v.loop_end = uniform(0, 3) == 0 ? v.length : uniform(0, v.length);
         v.loop_start = uniform(0, v.loop_end);
         // Chip loops of a few bytes: a loop end every few frames.
-        if (uniform(0, 3) == 0) v.loop_start = v.loop_end - uniform(0, v.loop_end < 64 ? v.loop_end : 64);
+        if (uniform(0, 3) == 0)
+            v.loop_start = v.loop_end - uniform(0, v.loop_end < 64 ? v.loop_end : 64);
         v.volume = 64;
         v.position = uniform(0, v.length + 20);
         v.position_frac = uint32_t(rng());

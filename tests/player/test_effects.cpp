@@ -32,7 +32,8 @@ ModBuilder song_with_rows(const std::vector<Cell>& rows) {
     mod.sample(1, 16, 40, 0, 0, 0);
     mod.sample(2, 16, 20, 0, 0, 0);
     for (size_t r = 0; r < rows.size(); r++)
-        mod.cell(0, static_cast<int>(r), 0, rows[r].sample, rows[r].period, rows[r].effect, rows[r].param);
+        mod.cell(0, static_cast<int>(r), 0, rows[r].sample, rows[r].period, rows[r].effect,
+                 rows[r].param);
     return mod;
 }
 
@@ -55,8 +56,8 @@ const Calls NONE = {};
 
 struct EffectCase {
     const char* what;
-    std::vector<Cell> rows;     // channel 0, rows 0..n-1
-    std::vector<Calls> ticks;   // the last row, ticks 0..5
+    std::vector<Cell> rows;    // channel 0, rows 0..n-1
+    std::vector<Calls> ticks;  // the last row, ticks 0..5
 };
 
 }  // namespace
@@ -169,10 +170,11 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
 }
 
 TEST(Effects, GlissandoSendsTheNearestNoteNotBelowThePeriod) {
-    const std::vector<Calls> ticks =
-        ticks_of_last_row({{1, 428, 0xE, 0x31}, {0, 360, 0x3, 0x10}});
-    EXPECT_EQ(ticks, (std::vector<Calls>{NONE, {"period 428"}, {"period 404"}, {"period 381"}, {"period 381"},
-                                         {"period 360"}}));
+    const std::vector<Calls> ticks = ticks_of_last_row({{1, 428, 0xE, 0x31}, {0, 360, 0x3, 0x10}});
+    EXPECT_EQ(
+        ticks,
+        (std::vector<Calls>{
+            NONE, {"period 428"}, {"period 404"}, {"period 381"}, {"period 381"}, {"period 360"}}));
     EXPECT_EQ(pt_chan[0].period, 360);
     // Loading keeps the flag: it belongs to the channel, not to the song.
     ASSERT_TRUE(load_module(song_with_rows({})));
@@ -181,7 +183,11 @@ TEST(Effects, GlissandoSendsTheNearestNoteNotBelowThePeriod) {
 }
 
 TEST(Effects, WaveformSelectionIsGlobalAndMayKeepThePosition) {
-    struct Case { int param; int32_t wave; bool resets; };
+    struct Case {
+        int param;
+        int32_t wave;
+        bool resets;
+    };
     // clang-format off
     const Case cases[] = {
         {0x40, PT_WAVE_SINE, true},  {0x41, PT_WAVE_RAMP, true},   {0x42, PT_WAVE_SQUARE, true},
@@ -240,7 +246,11 @@ TEST(Effects, PatternLoopPlaysItsRowsYPlusOneTimes) {
 }
 
 TEST(Effects, JumpsAndBreaksChooseTheNextRow) {
-    struct Case { const char* what; int effect, param; int32_t order, row; };
+    struct Case {
+        const char* what;
+        int effect, param;
+        int32_t order, row;
+    };
     // clang-format off
     const Case cases[] = {
         {"B02 jumps to order 2",              0xB, 0x02, 2, 0},
@@ -268,8 +278,12 @@ TEST(Effects, JumpsAndBreaksChooseTheNextRow) {
 }
 
 TEST(Effects, SpeedAndTempo) {
-    struct Case { int param; int32_t speed, tempo; };
-    const Case cases[] = {{0x01, 1, 125}, {0x03, 3, 125}, {0x1F, 31, 125}, {0x20, 6, 32}, {0xFF, 6, 255}};
+    struct Case {
+        int param;
+        int32_t speed, tempo;
+    };
+    const Case cases[] = {
+        {0x01, 1, 125}, {0x03, 3, 125}, {0x1F, 31, 125}, {0x20, 6, 32}, {0xFF, 6, 255}};
     for (const Case& c : cases) {
         ModBuilder mod = song_with_rows({{0, 0, 0xF, c.param}});
         ASSERT_TRUE(load_module(mod));

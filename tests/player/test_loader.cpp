@@ -16,13 +16,16 @@ std::vector<std::string> calls_of_load(const std::vector<uint8_t>& image, int* r
 }  // namespace
 
 TEST(Loader, TagsGiveTheirChannelCount) {
-    struct Case { const char* tag; int channels; };
+    struct Case {
+        const char* tag;
+        int channels;
+    };
     const Case cases[] = {
-        {"2CHN", 2},   {"4CHN", 4},   {"M.K.", 4},   {"M!K!", 4},   {"FLT4", 4},   {"FLT8", 8},
-        {"OCTA", 8},   {"6CHN", 6},   {"8CHN", 8},   {"10CH", 10},  {"12CH", 12},  {"14CH", 14},
-        {"16CH", 16},  {"18CH", 18},  {"20CH", 20},  {"22CH", 22},  {"24CH", 24},  {"26CH", 26},
-        {"28CH", 28},  {"30CH", 30},  {"32CH", 32},
-        {"STOP", 0},   {"m.k.", 0},   {"3CHN", 0},   {"\0\0\0\0", 0},
+        {"2CHN", 2},  {"4CHN", 4},  {"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},
+        {"FLT8", 8},  {"OCTA", 8},  {"6CHN", 6},  {"8CHN", 8},  {"10CH", 10},
+        {"12CH", 12}, {"14CH", 14}, {"16CH", 16}, {"18CH", 18}, {"20CH", 20},
+        {"22CH", 22}, {"24CH", 24}, {"26CH", 26}, {"28CH", 28}, {"30CH", 30},
+        {"32CH", 32}, {"STOP", 0},  {"m.k.", 0},  {"3CHN", 0},  {"\0\0\0\0", 0},
     };
     for (const Case& c : cases) {
         ModBuilder mod;
@@ -47,7 +50,11 @@ TEST(Loader, TagsGiveTheirChannelCount) {
 // Bad headers are refused before anything is converted or registered, and
 // never read past the data (run under the sanitizer build to see the reads).
 TEST(Loader, RejectsDataItCannotHoldWithAClearText) {
-    struct Case { const char* what; std::vector<uint8_t> image; const char* error; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        const char* error;
+    };
     ModBuilder good;
     good.samples[1].length_words = 8;
     ModBuilder high_pattern = good;
@@ -90,19 +97,19 @@ TEST(Loader, RejectsDataItCannotHoldWithAClearText) {
 
 TEST(Loader, RegistersSamplesInOrderWithTheirLoops) {
     ModBuilder mod;
-    mod.sample(1, 8, 64, 0, 0, 0);    // 16 bytes, no loop
-    mod.sample(3, 8, 64, 0, 2, 1);    // loop of 1 word: not looped, end = start + 2
-    mod.sample(4, 8, 64, 0, 2, 2);    // loop of 2 words: looped
-    mod.sample(7, 8, 64, 0, 4, 10);   // loop reaching past the sample: clamped to 16
-    mod.sample(8, 8, 64, 0, 7, 4);    // loop that keeps 2 bytes after clamping: none
-    mod.sample(9, 8, 64, 0, 20, 2);   // loop starting beyond the sample: none, at the end
+    mod.sample(1, 8, 64, 0, 0, 0);   // 16 bytes, no loop
+    mod.sample(3, 8, 64, 0, 2, 1);   // loop of 1 word: not looped, end = start + 2
+    mod.sample(4, 8, 64, 0, 2, 2);   // loop of 2 words: looped
+    mod.sample(7, 8, 64, 0, 4, 10);  // loop reaching past the sample: clamped to 16
+    mod.sample(8, 8, 64, 0, 7, 4);   // loop that keeps 2 bytes after clamping: none
+    mod.sample(9, 8, 64, 0, 20, 2);  // loop starting beyond the sample: none, at the end
     mod.sample(31, 1, 64, 0, 0, 0);
     int ok = 0;
     std::vector<std::string> calls = calls_of_load(mod.build(), &ok);
     ASSERT_EQ(ok, 1);
     const std::vector<std::string> expected = {
-        "define 1 16 0 0 0",  "define 3 16 4 6 0",  "define 4 16 4 8 1",  "define 7 16 8 16 1",
-        "define 8 16 14 16 0", "define 9 16 16 16 0", "define 31 2 0 0 0",  "voices 4",
+        "define 1 16 0 0 0",   "define 3 16 4 6 0",   "define 4 16 4 8 1", "define 7 16 8 16 1",
+        "define 8 16 14 16 0", "define 9 16 16 16 0", "define 31 2 0 0 0", "voices 4",
     };
     EXPECT_EQ(calls, expected);
 }
@@ -111,24 +118,29 @@ TEST(Loader, RegistersSamplesInOrderWithTheirLoops) {
 // sample, and its loop, must lie wholly inside the data.
 TEST(Loader, SamplesCutShortKeepWhatIsThere) {
     ModBuilder mod;
-    mod.samples[1] = {4, 0, 64, 0, 0, std::vector<int8_t>(8, 1)};   // 8 bytes, all present
-    mod.samples[2] = {8, 0, 64, 2, 6, std::vector<int8_t>(16, 2)};  // 16 bytes, 10 present; loop 4..16 clamped to 4..10
-    mod.sample(3, 8, 64, 0, 0, 4);    // nothing present: not registered
+    mod.samples[1] = {4, 0, 64, 0, 0, std::vector<int8_t>(8, 1)};  // 8 bytes, all present
+    mod.samples[2] = {
+        8, 0, 64,
+        2, 6, std::vector<int8_t>(16, 2)};  // 16 bytes, 10 present; loop 4..16 clamped to 4..10
+    mod.sample(3, 8, 64, 0, 0, 4);          // nothing present: not registered
     std::vector<uint8_t> image = mod.build();
     image.resize(image.size() - 16 - 6);
     install_recording_driver();
     loaded_module = image;
     const int8_t* data[32] = {};
     static const int8_t** seen = data;
-    SoundDriver.define_sample = [](int n, const int8_t* d, uint32_t length, uint32_t ls, uint32_t le, int looped) {
+    SoundDriver.define_sample = [](int n, const int8_t* d, uint32_t length, uint32_t ls,
+                                   uint32_t le, int looped) {
         seen[n] = d;
-        record("define " + std::to_string(n) + " " + std::to_string(length) + " " + std::to_string(ls) +
-               " " + std::to_string(le) + " " + std::to_string(looped));
+        record("define " + std::to_string(n) + " " + std::to_string(length) + " " +
+               std::to_string(ls) + " " + std::to_string(le) + " " + std::to_string(looped));
         return 1;
     };
     ASSERT_EQ(pt_load(loaded_module.data(), loaded_module.size()), 1);
-    EXPECT_EQ(driver_calls, (std::vector<std::string>{"define 1 8 0 0 0", "define 2 10 4 10 1", "voices 4"}));
-    const int8_t* end = reinterpret_cast<const int8_t*>(loaded_module.data() + loaded_module.size());
+    EXPECT_EQ(driver_calls,
+              (std::vector<std::string>{"define 1 8 0 0 0", "define 2 10 4 10 1", "voices 4"}));
+    const int8_t* end =
+        reinterpret_cast<const int8_t*>(loaded_module.data() + loaded_module.size());
     EXPECT_EQ(data[2] + 10, end);
     EXPECT_EQ(data[1][0], 1);
     EXPECT_EQ(data[2][0], 2);
@@ -162,7 +174,7 @@ TEST(Loader, ConvertsCellsInPlace) {
     mod.orders[100] = 2;  // beyond the song length: pattern 2 still occupies space
     mod.samples[1].length_words = 1;
     mod.samples[1].data = {1, 1};
-    mod.cell(0, 0, 0, 19, 0, 12, 0x20);     // bytes 0x10 0x00 0x3C 0x20
+    mod.cell(0, 0, 0, 19, 0, 12, 0x20);  // bytes 0x10 0x00 0x3C 0x20
     mod.cell(0, 0, 1, 1, 856, 0, 0);
     mod.cell(0, 1, 3, 0xA5, 857, 15, 0xFF);  // sample 165 cannot exist: none
     mod.cell(2, 63, 3, 31, 4095, 14, 0xD3);
@@ -172,7 +184,10 @@ TEST(Loader, ConvertsCellsInPlace) {
     ASSERT_TRUE(load_module(mod));
     const uint8_t* raw = loaded_module.data() + 1084;
     const PatternCell* p0 = pt_patterns[0];
-    struct Case { const PatternCell& cell; int sample, note, effect, param; };
+    struct Case {
+        const PatternCell& cell;
+        int sample, note, effect, param;
+    };
     const Case cases[] = {
         {p0[0], 19, 84, 12, 0x20},
         {p0[1], 1, 24, 0, 0},

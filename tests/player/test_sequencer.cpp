@@ -37,15 +37,16 @@ TEST(Sequencer, FirstTickCallsComeInTheDocumentedOrder) {
     mod.cell(0, 2, 0, 1, 428, 9, 0x02);   // 9xx: the offset replaces position 0
     mod.cell(0, 2, 1, 0, 428, 0, 0);      // note without sample: previous sample's finetune
     ASSERT_TRUE(load_module(mod));
-    EXPECT_EQ(tick_calls(true), (Calls{"voice 0", "volume 40", "pan 0", "sample 1", "period 428", "pos 0",
-                                       "voice 1", "volume 20", "pan 240", "sample 2"}));
+    EXPECT_EQ(tick_calls(true), (Calls{"voice 0", "volume 40", "pan 0", "sample 1", "period 428",
+                                       "pos 0", "voice 1", "volume 20", "pan 240", "sample 2"}));
     EXPECT_EQ(tick_calls(true), (Calls{"voice 0", "voice 1"}));
     run_ticks(4);
-    EXPECT_EQ(tick_calls(true), (Calls{"voice 0", "volume 40", "sample 1", "period 428", "pos 0", "pan 128",
-                                       "voice 1", "pan 240", "sample 2", "period 419", "pos 0", "volume 48"}));
+    EXPECT_EQ(tick_calls(true),
+              (Calls{"voice 0", "volume 40", "sample 1", "period 428", "pos 0", "pan 128",
+                     "voice 1", "pan 240", "sample 2", "period 419", "pos 0", "volume 48"}));
     run_ticks(5);
-    EXPECT_EQ(tick_calls(true), (Calls{"voice 0", "volume 40", "pan 0", "sample 1", "period 428", "pos 512",
-                                       "voice 1", "period 419", "pos 0"}));
+    EXPECT_EQ(tick_calls(true), (Calls{"voice 0", "volume 40", "pan 0", "sample 1", "period 428",
+                                       "pos 512", "voice 1", "period 419", "pos 0"}));
 }
 
 TEST(Sequencer, PositionRunsRowsAndOrders) {
@@ -70,7 +71,10 @@ TEST(Sequencer, PositionRunsRowsAndOrders) {
 }
 
 TEST(Sequencer, RestartOrderAfterTheLastOrder) {
-    struct Case { uint8_t song_length, restart; int32_t order_after_last; };
+    struct Case {
+        uint8_t song_length, restart;
+        int32_t order_after_last;
+    };
     const Case cases[] = {{1, 0, 0}, {3, 200, 0}, {3, 1, 1}, {3, 126, 126}};
     for (const Case& c : cases) {
         ModBuilder mod = two_channel_song();
@@ -86,13 +90,17 @@ TEST(Sequencer, RestartOrderAfterTheLastOrder) {
 }
 
 TEST(Sequencer, TickLengthFollowsTheTempo) {
-    struct Case { int32_t tempo, frames; };
-    const Case cases[] = {{125, 882}, {32, 3445}, {255, 432}, {100, 1102}, {33, 3340},  // 1102.5 and 3340.9 drop their fractions
-                         {0, 3340}, {-5, 3340}};
+    struct Case {
+        int32_t tempo, frames;
+    };
+    const Case cases[] = {{125, 882},  {32, 3445}, {255, 432},
+                          {100, 1102}, {33, 3340},  // 1102.5 and 3340.9 drop their fractions
+                          {0, 3340},   {-5, 3340}};
     for (const Case& c : cases) {
         pt_tempo = c.tempo;
         pt_update_tick_length();
-        EXPECT_EQ(pt_samples_per_tick, c.frames) << "tempo " << c.tempo << " keeps the last length if not valid";
+        EXPECT_EQ(pt_samples_per_tick, c.frames)
+            << "tempo " << c.tempo << " keeps the last length if not valid";
     }
 }
 
@@ -139,15 +147,19 @@ TEST(Sequencer, SpeedZeroFreezesTheRowAndRestartsItsNotes) {
 // The beat pulses read these ages: the reset rule is by sample number and by
 // "note index not 0", tone portamento excepted.
 TEST(Sequencer, TriggerAgesResetByTheCellsOfARow) {
-    struct Case { const char* what; int sample, period, effect, param; int32_t age_after_row; };
+    struct Case {
+        const char* what;
+        int sample, period, effect, param;
+        int32_t age_after_row;
+    };
     const Case cases[] = {
-        {"note",                   18, 428, 0, 0,    5},
-        {"sample without note",    18, 0,   0, 0,    5},
-        {"note at index 0",        18, 3424, 0, 0,   -1},
-        {"tone portamento",        18, 428, 3, 0x10, -1},
-        {"portamento + slide",     18, 428, 5, 0x01, -1},
-        {"note delay",             18, 428, 14, 0xD3, 5},
-        {"no sample: entry 0",     0,  428, 0, 0,    -1},
+        {"note", 18, 428, 0, 0, 5},
+        {"sample without note", 18, 0, 0, 0, 5},
+        {"note at index 0", 18, 3424, 0, 0, -1},
+        {"tone portamento", 18, 428, 3, 0x10, -1},
+        {"portamento + slide", 18, 428, 5, 0x01, -1},
+        {"note delay", 18, 428, 14, 0xD3, 5},
+        {"no sample: entry 0", 0, 428, 0, 0, -1},
     };
     for (const Case& c : cases) {
         ModBuilder mod = two_channel_song();
@@ -176,7 +188,9 @@ TEST(Sequencer, TriggerAgesSaturateInsteadOfWrapping) {
 // Bxx moves the order index outside the song; a later channel's E6y then
 // keeps the row from reaching 64. The next row must still land in the song.
 TEST(Sequencer, OrderIndexOutsideTheSongFallsBackToTheRestartOrder) {
-    struct Case { int jump; };
+    struct Case {
+        int jump;
+    };
     const Case cases[] = {{0x00}, {0xFF}, {0x80}};
     for (const Case& c : cases) {
         ModBuilder mod = two_channel_song();
@@ -202,6 +216,6 @@ TEST(Sequencer, NewSamplesTakeTheChannelsDefaultPanning) {
     Calls pans;
     for (const std::string& call : tick_calls())
         if (call.rfind("pan ", 0) == 0) pans.push_back(call);
-    EXPECT_EQ(pans, (Calls{"pan 0", "pan 240", "pan 0", "pan 240", "pan 112", "pan 144", "pan 144", "pan 112",
-                           "pan 112", "pan 144", "pan 144", "pan 112"}));
+    EXPECT_EQ(pans, (Calls{"pan 0", "pan 240", "pan 0", "pan 240", "pan 112", "pan 144", "pan 144",
+                           "pan 112", "pan 112", "pan 144", "pan 144", "pan 112"}));
 }

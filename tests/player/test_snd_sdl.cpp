@@ -95,7 +95,8 @@ TEST(AudioDevice, MixerFailureLeavesTheTableAsItWas) {
 TEST(AudioDevice, SignedSixteenBitIsAskedForAtEveryRate) {
     // The callback writes signed 16-bit frames whatever the rate, so the
     // device must be asked for them; SDL converts for the hardware.
-    for (int rate : {8000, 22050, 44100, 48000}) EXPECT_EQ(snd_sdl_sample_format(rate), AUDIO_S16LSB) << rate;
+    for (int rate : {8000, 22050, 44100, 48000})
+        EXPECT_EQ(snd_sdl_sample_format(rate), AUDIO_S16LSB) << rate;
 }
 
 TEST(AudioDevice, OpensPausedAndClocksTheSongOnceStarted) {

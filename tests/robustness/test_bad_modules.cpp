@@ -96,22 +96,26 @@ std::vector<Case> cases() {
         {"15-sample module", fifteen_sample_module(), false, kUnknown},
         {"pattern number 128", with_order(0, 128), false, kPatternNumber},
         {"pattern number 255 beyond the song length", with_order(127, 255), false, kPatternNumber},
-        {"pattern number 127", [] {
+        {"pattern number 127",
+         [] {
              ModBuilder m = mod_basic();
              m.orders[1] = 127;
              return m.build();
-         }(), true, nullptr},
-        {"sample numbers 32..255", with_rows([](ModBuilder& m, int r) {
-             m.cell(0, r, r % 4, 32 + r * 3, 428, 0, 0);
-         }), true, nullptr},
+         }(),
+         true, nullptr},
+        {"sample numbers 32..255",
+         with_rows([](ModBuilder& m, int r) { m.cell(0, r, r % 4, 32 + r * 3, 428, 0, 0); }), true,
+         nullptr},
         {"break rows 64..165", with_rows([](ModBuilder& m, int r) {
              if (r % 4 == 3) m.cell(0, r, 1, 0, 0, 13, 0x64 + (r / 4) * 0x10 % 0xA0);
              if (r == 1) m.cell(1, r, 1, 0, 0, 13, 0xFF);
-         }), true, nullptr},
+         }),
+         true, nullptr},
         {"arpeggio past the table", with_rows([](ModBuilder& m, int r) {
              m.cell(0, r, 0, 2, r % 2 ? 28 : 113, 0, 0xFF);  // note index 83 + 15
              m.cell(1, r, 0, 2, 0, 14, 0x5F);                // finetune row 15
-         }), true, nullptr},
+         }),
+         true, nullptr},
         {"every effect at 0x00 and 0xFF", with_rows([](ModBuilder& m, int r) {
              int e = r % 16;
              int p = (r / 16) % 2 ? 0xFF : 0x00;
@@ -119,40 +123,51 @@ std::vector<Case> cases() {
              m.cell(0, r, 0, 1, 28, e, p);
              m.cell(1, r, 1, 0, 0, e, 0xFF - (r / 16) % 2 * 0x0F);
              m.cell(0, r, 2, 0, 4095, 14, (r % 16) << 4 | 0xF);
-         }), true, nullptr},
+         }),
+         true, nullptr},
         {"speed 0 (F00)", with_rows([](ModBuilder& m, int r) {
              if (r == 2) m.cell(0, r, 0, 18, 428, 15, 0);
-         }), true, nullptr},
-        {"slides and vibrato on a channel without a note", with_rows([](ModBuilder& m, int r) {
-             m.cell(0, r, 3, 0, 0, 1 + r % 7, 0xFF);
-         }), true, nullptr},
+         }),
+         true, nullptr},
+        {"slides and vibrato on a channel without a note",
+         with_rows([](ModBuilder& m, int r) { m.cell(0, r, 3, 0, 0, 1 + r % 7, 0xFF); }), true,
+         nullptr},
         {"volume 255 through Cxx on every channel", with_rows([](ModBuilder& m, int r) {
              for (int c = 0; c < 4; ++c) m.cell(0, r, c, 1, 113 + c, 12, 0xFF);
-         }), true, nullptr},
-        {"sample header extremes", [] {
+         }),
+         true, nullptr},
+        {"sample header extremes",
+         [] {
              ModBuilder m = mod_basic();
              m.sample(1, 0xFFFF, 0xFF, 0xFF, 0xFFFF, 0xFFFF);  // cut by the file's end
              m.sample(2, 1, 70, 0x1F, 5, 9);                   // loop beyond a 2-byte sample
              Bytes f = m.build();
              return cut(f, f.size() - 0x1FFFE + 300);
-         }(), true, nullptr},
-        {"song length 0", [] {
+         }(),
+         true, nullptr},
+        {"song length 0",
+         [] {
              ModBuilder m = mod_basic();
              m.song_length = 0;
              return m.build();
-         }(), true, nullptr},
-        {"longer than the 4,000,000-byte buffer, cut as start-up reads it", [] {
+         }(),
+         true, nullptr},
+        {"longer than the 4,000,000-byte buffer, cut as start-up reads it",
+         [] {
              ModBuilder m = mod_basic();
              for (int n = 1; n <= 31; ++n) m.sample(n, 0xFFFF, 64, n % 16, 0x100, 0xFF00);
              Bytes f = m.build();  // 2 x 1024 + 31 x 131070 bytes after the header
              return cut(f, 4000000);
-         }(), true, nullptr},
-        {"song length 255, restart 255", [] {
+         }(),
+         true, nullptr},
+        {"song length 255, restart 255",
+         [] {
              ModBuilder m = mod_basic();
              m.song_length = 255;
              m.restart = 255;
              return m.build();
-         }(), true, nullptr},
+         }(),
+         true, nullptr},
     };
 }
 
@@ -252,9 +267,7 @@ TEST(BadModules, ModrenderSaysOneLineAndExits1) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.rfind("modrender: " + path + ": ", 0), 0u) << r.err;
-        if (!c.bytes.empty()) {
-            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-        }
+        if (!c.bytes.empty()) { EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err; }
     }
 }
 #endif

@@ -38,9 +38,7 @@ bool one_line_naming(const char* text, const std::string& file) {
 // One line that names the file and gives the row's reason.
 void expect_refusal(const std::string& file, const Damage& d) {
     EXPECT_TRUE(one_line_naming(gfx_error(), file)) << gfx_error();
-    if (d.reason) {
-        EXPECT_NE(std::strstr(gfx_error(), d.reason), nullptr) << gfx_error();
-    }
+    if (d.reason) { EXPECT_NE(std::strstr(gfx_error(), d.reason), nullptr) << gfx_error(); }
 }
 
 // A temporary working directory with a data/ folder, removed afterwards.
@@ -58,7 +56,9 @@ public:
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
-    void put(const std::string& name, const std::vector<uint8_t>& bytes) { write_file(root_ / name, bytes); }
+    void put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        write_file(root_ / name, bytes);
+    }
     void remove(const std::string& name) { fs::remove(root_ / name); }
     // All twelve pictures and the font, good and small.
     void put_all_good() {

@@ -20,7 +20,8 @@ namespace {
 
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 // Renders up to `seconds` of the loaded song in device-sized buffers, or
@@ -53,9 +54,7 @@ TEST(RealtimeSafety, CounterSeesAllocationsAndLocks) {
     m.unlock();
     AllocCounts c = alloc_counter_end();
     EXPECT_GE(c.allocations, 2);
-    if (alloc_counter_sees_locks()) {
-        EXPECT_GE(c.locks, 1);
-    }
+    if (alloc_counter_sees_locks()) { EXPECT_GE(c.locks, 1); }
 }
 
 TEST(RealtimeSafety, RenderingAllocatesNothingAndTakesNoLock) {
@@ -66,14 +65,17 @@ TEST(RealtimeSafety, RenderingAllocatesNothingAndTakesNoLock) {
     };
     std::vector<Case> cases = {
         {"every effect, 4 channels", mod_all_effects().build(), 40},
-        {"32 channels", [] {
+        {"32 channels",
+         [] {
              ModBuilder m = mod_basic();
              m.set_tag("32CH", 32);
              m.sample(1, 64, 64, 0, 0, 64).sample(3, 40, 64, 3, 8, 32);
              for (int r = 0; r < 64; ++r)
-                 for (int c = 0; c < 32; ++c) m.cell(0, r, c, 1 + 2 * (c % 2), 856 - 20 * c, 4, 0x8F);
+                 for (int c = 0; c < 32; ++c)
+                     m.cell(0, r, c, 1 + 2 * (c % 2), 856 - 20 * c, 4, 0x8F);
              return m.build();
-         }(), 10},
+         }(),
+         10},
     };
     std::vector<uint8_t> afro = read_file(ZK_SOURCE_DIR "/data/afro.mod");
     if (!afro.empty()) {

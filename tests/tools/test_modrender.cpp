@@ -24,8 +24,7 @@
 namespace {
 
 // Two orders; channel 0 plays a looped square from row 0 of order 0.
-ModBuilder two_order_song()
-{
+ModBuilder two_order_song() {
     ModBuilder b;
     b.song_length = 2;
     b.orders[1] = 1;
@@ -37,17 +36,15 @@ ModBuilder two_order_song()
     return b;
 }
 
-std::string write_module(const ModBuilder& b, const std::string& name)
-{
+std::string write_module(const ModBuilder& b, const std::string& name) {
     const std::string path = scratch_dir() + "/" + name;
     std::vector<uint8_t> bytes = b.build();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
-std::vector<int16_t> wav_samples(const std::string& path)
-{
+std::vector<int16_t> wav_samples(const std::string& path) {
     const std::string bytes = slurp(path);
     EXPECT_GE(bytes.size(), 44u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
@@ -63,14 +60,14 @@ std::vector<int16_t> wav_samples(const std::string& path)
     EXPECT_EQ(u32(4), bytes.size() - 8);
     std::vector<int16_t> samples((bytes.size() - 44) / 2);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint16_t(uint8_t(bytes[44 + 2 * i]) | uint8_t(bytes[45 + 2 * i]) << 8));
+        samples[i] =
+            int16_t(uint16_t(uint8_t(bytes[44 + 2 * i]) | uint8_t(bytes[45 + 2 * i]) << 8));
     return samples;
 }
 
 }  // namespace
 
-TEST(Modrender, StopsAtTheEndOfTheBufferThatReachesThePosition)
-{
+TEST(Modrender, StopsAtTheEndOfTheBufferThatReachesThePosition) {
     const std::string module = write_module(two_order_song(), "two.mod");
     const std::string wav = scratch_dir() + "/two.wav";
     Outcome r = modrender("--wav " + wav + " --until-position 100 --timeline " + module);
@@ -102,22 +99,24 @@ TEST(Modrender, StopsAtTheEndOfTheBufferThatReachesThePosition)
     EXPECT_GT(loudest, 10000);
 }
 
-TEST(Modrender, SecondsLimitTheLengthExactly)
-{
+TEST(Modrender, SecondsLimitTheLengthExactly) {
     const std::string module = write_module(two_order_song(), "two.mod");
     const std::string wav = scratch_dir() + "/short.wav";
-    struct Case { const char* seconds; size_t frames; };
+    struct Case {
+        const char* seconds;
+        size_t frames;
+    };
     const Case cases[] = {{"1", 44100}, {"0.5", 22050}, {"0", 0}, {"0.1", 4410}};
     for (const Case& c : cases) {
-        Outcome r = modrender("--seconds " + std::string(c.seconds) + " --wav " + wav + " " + module);
+        Outcome r =
+            modrender("--seconds " + std::string(c.seconds) + " --wav " + wav + " " + module);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "") << "nothing but the timeline on standard output";
         EXPECT_EQ(wav_samples(wav).size(), 2 * c.frames) << c.seconds;
     }
 }
 
-TEST(Modrender, TimelineCountsARepeatedRowAndNotAHeldOne)
-{
+TEST(Modrender, TimelineCountsARepeatedRowAndNotAHeldOne) {
     // Rows 2 and 3 play twice (E60 marks row 2, E61 at row 3 jumps back
     // once); row 5 is held for one more row by EE1.
     ModBuilder b = two_order_song();
@@ -132,11 +131,13 @@ TEST(Modrender, TimelineCountsARepeatedRowAndNotAHeldOne)
               "31752 0 4\n37044 0 5\n47628 0 6\n52920 0 7\n58212 0 8\n63504 0 9\n");
 }
 
-TEST(Modrender, BadInputGivesOneLineAndStatus1)
-{
+TEST(Modrender, BadInputGivesOneLineAndStatus1) {
     std::ofstream(scratch_dir() + "/text.mod") << "not a module at all";
     const std::string module = write_module(two_order_song(), "two.mod");
-    struct Case { std::string args; std::string says; };
+    struct Case {
+        std::string args;
+        std::string says;
+    };
     const Case cases[] = {
         {scratch_dir() + "/missing.mod", "cannot open"},
         {scratch_dir() + "/text.mod", "text.mod: "},
@@ -153,7 +154,7 @@ TEST(Modrender, BadInputGivesOneLineAndStatus1)
         Outcome r = modrender(c.args);
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_NE(r.err.find("modrender: " ), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find("modrender: "), std::string::npos) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
     }

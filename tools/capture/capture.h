@@ -26,15 +26,14 @@
 
 #include "demo/production.h"
 
-
 // --- options.cpp ------------------------------------------------------------
 
 struct CapOptions {
     int fps = 60;
     int width = 640, height = 480;
     double from_seconds = 0.0;
-    double to_seconds = -1.0;            // < 0: until the production ends
-    std::vector<double> frame_at;        // --frame-at, in the order given
+    double to_seconds = -1.0;      // < 0: until the production ends
+    std::vector<double> frame_at;  // --frame-at, in the order given
     std::string video_path, wav_path, png_dir, png_path;
 };
 

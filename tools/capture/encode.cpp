@@ -41,8 +41,7 @@ size_t frame_bytes = 0;
 
 // A descriptor moved above the standard ones and ffmpeg's descriptor 3, and
 // closed on exec, so that only the ends we hand over reach the child.
-int high_descriptor(int fd)
-{
+int high_descriptor(int fd) {
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
     close(fd);
     return moved;
@@ -54,8 +53,7 @@ constexpr int kStallMilliseconds = 120000;
 
 enum WriteResult { WRITTEN, REFUSED, STALLED };
 
-WriteResult write_all(int fd, const void* data, size_t bytes)
-{
+WriteResult write_all(int fd, const void* data, size_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (bytes > 0) {
         const ssize_t n = write(fd, p, bytes);
@@ -75,8 +73,7 @@ WriteResult write_all(int fd, const void* data, size_t bytes)
 }
 
 // The last non-empty line ffmpeg wrote, or a note that it said nothing.
-std::string last_message()
-{
+std::string last_message() {
     if (messages == nullptr) return "no message";
     std::fflush(messages);
     std::rewind(messages);
@@ -94,15 +91,13 @@ std::string last_message()
     return last.empty() ? "no message" : last;
 }
 
-void close_pipes()
-{
+void close_pipes() {
     if (video_fd >= 0) close(video_fd);
     if (audio_fd >= 0) close(audio_fd);
     video_fd = audio_fd = -1;
 }
 
-int wait_child()
-{
+int wait_child() {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) return -1;
@@ -111,18 +106,18 @@ int wait_child()
     return status;
 }
 
-std::string describe_status(int status)
-{
+std::string describe_status(int status) {
     if (status == -1) return "ffmpeg was lost";
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return "ffmpeg could not be run";
-    if (WIFEXITED(status)) return "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-    if (WIFSIGNALED(status)) return "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status))
+        return "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    if (WIFSIGNALED(status))
+        return "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
     return "ffmpeg failed";
 }
 
 // ffmpeg stopped taking data: wait for it and report why.
-[[noreturn]] void fail_with_ffmpeg_reason(WriteResult result)
-{
+[[noreturn]] void fail_with_ffmpeg_reason(WriteResult result) {
     if (result == STALLED) {
         kill(child, SIGTERM);
         close_pipes();
@@ -140,8 +135,7 @@ std::string describe_status(int status)
 
 }  // namespace
 
-void cap_video_open(const std::string& path, int width, int height, int fps)
-{
+void cap_video_open(const std::string& path, int width, int height, int fps) {
     // A reader that has gone away is reported through write's EPIPE.
     signal(SIGPIPE, SIG_IGN);
     final_path = path;
@@ -169,19 +163,69 @@ void cap_video_open(const std::string& path, int width, int height, int fps)
     // "file:" keeps a name with a colon from being taken for a protocol.
     const std::string output = "file:" + part_path;
     const std::vector<std::string> args = {
-        "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", rate,
-        "-i", "pipe:0",
-        "-thread_queue_size", "4096", "-probesize", "32", "-analyzeduration", "0",
-        "-f", "s16le", "-ar", std::to_string(DEMO_OUTPUT_RATE), "-ac", "2", "-i", "pipe:3",
-        "-map", "0:v", "-map", "1:a",
-        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-        "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-        "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-        "-color_range", "tv",
-        "-c:a", "aac", "-b:a", "192k",
-        "-movflags", "+faststart", "-f", "mp4", output,
+        "ffmpeg",
+        "-hide_banner",
+        "-nostdin",
+        "-loglevel",
+        "error",
+        "-y",
+        "-probesize",
+        "32",
+        "-analyzeduration",
+        "0",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "rgba",
+        "-video_size",
+        size,
+        "-framerate",
+        rate,
+        "-i",
+        "pipe:0",
+        "-thread_queue_size",
+        "4096",
+        "-probesize",
+        "32",
+        "-analyzeduration",
+        "0",
+        "-f",
+        "s16le",
+        "-ar",
+        std::to_string(DEMO_OUTPUT_RATE),
+        "-ac",
+        "2",
+        "-i",
+        "pipe:3",
+        "-map",
+        "0:v",
+        "-map",
+        "1:a",
+        "-c:v",
+        "libx264",
+        "-preset",
+        "veryfast",
+        "-crf",
+        "18",
+        "-vf",
+        "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "bt709",
+        "-color_range",
+        "tv",
+        "-c:a",
+        "aac",
+        "-b:a",
+        "192k",
+        "-movflags",
+        "+faststart",
+        "-f",
+        "mp4",
+        output,
     };
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -216,21 +260,18 @@ void cap_video_open(const std::string& path, int width, int height, int fps)
     }
 }
 
-void cap_video_write_frame(const uint8_t* rgba)
-{
+void cap_video_write_frame(const uint8_t* rgba) {
     const WriteResult r = write_all(video_fd, rgba, frame_bytes);
     if (r != WRITTEN) fail_with_ffmpeg_reason(r);
 }
 
-void cap_video_write_audio(const int16_t* frames, int count)
-{
+void cap_video_write_audio(const int16_t* frames, int count) {
     // Little-endian samples, as the machine holds them (s16le).
     const WriteResult r = write_all(audio_fd, frames, size_t(count) * 4);
     if (r != WRITTEN) fail_with_ffmpeg_reason(r);
 }
 
-void cap_video_close(double* ffmpeg_cpu_seconds)
-{
+void cap_video_close(double* ffmpeg_cpu_seconds) {
     close_pipes();
     const int status = wait_child();
     rusage usage;
@@ -251,12 +292,10 @@ void cap_video_close(double* ffmpeg_cpu_seconds)
     messages = nullptr;
 }
 
-void cap_video_abandon()
-{
+void cap_video_abandon() {
     if (child < 0) return;
     close_pipes();
     kill(child, SIGTERM);
     wait_child();
     std::remove(part_path.c_str());
 }
-

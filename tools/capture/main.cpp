@@ -31,17 +31,13 @@ constexpr double kLongestSong = 3600.0;
 // the unfinished files go with it.
 volatile sig_atomic_t interrupted = 0;
 
-void on_interrupt(int)
-{
-    interrupted = 1;
-}
+void on_interrupt(int) { interrupted = 1; }
 
 WavWriter wav;
 std::string wav_part;  // removed at exit unless the WAV was completed
 bool wav_done = false;
 
-void remove_unfinished_wav()
-{
+void remove_unfinished_wav() {
     if (!wav_part.empty() && !wav_done) std::remove(wav_part.c_str());
 }
 
@@ -50,24 +46,21 @@ struct Sinks {
     const std::string* wav_path = nullptr;
 };
 
-void to_sinks(void* context, const int16_t* frames, int count)
-{
+void to_sinks(void* context, const int16_t* frames, int count) {
     const Sinks* s = static_cast<const Sinks*>(context);
     if (s->wav && !wav_write(&wav, frames, count))
         cap_fail("cannot write " + *s->wav_path + ": " + std::strerror(errno));
     if (s->video) cap_video_write_audio(frames, count);
 }
 
-void make_png_dir(const std::string& dir)
-{
+void make_png_dir(const std::string& dir) {
     if (mkdir(dir.c_str(), 0777) == 0) return;
     struct stat st;
     if (errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
     cap_fail("cannot make the folder " + dir + ": " + std::strerror(errno));
 }
 
-void open_pictures(const CapOptions& o)
-{
+void open_pictures(const CapOptions& o) {
     if (!gfx_offscreen_open(o.width, o.height)) cap_fail(gfx_offscreen_error());
     // Outline widths are given in pixels of the 640 x 480 window.
     gfx_set_line_scale(float(o.height) / 480.0f);
@@ -78,8 +71,7 @@ void open_pictures(const CapOptions& o)
 // logic (pulses, scene marks, the kick), but the scissor box keeps the
 // rasteriser to one pixel: nothing in the drawing reads pixels back, so the
 // next written frame is the same. (The scissor test is otherwise never on.)
-void draw_full_picture(bool full)
-{
+void draw_full_picture(bool full) {
     static int current = -1;
     if (current == int(full)) return;
     current = int(full);
@@ -91,16 +83,14 @@ void draw_full_picture(bool full)
     }
 }
 
-std::string seconds_text(double s)
-{
+std::string seconds_text(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f s", s);
     return text;
 }
 
 // Frame k's picture to every picture output asked for.
-void write_picture(const CapOptions& o, int64_t k, const uint8_t* rgba)
-{
+void write_picture(const CapOptions& o, int64_t k, const uint8_t* rgba) {
     if (!o.video_path.empty()) cap_video_write_frame(rgba);
     if (!o.png_path.empty() && !cap_write_png(o.png_path, rgba, o.width, o.height))
         cap_fail("cannot write " + o.png_path + ": " + std::strerror(errno));
@@ -116,8 +106,7 @@ void write_picture(const CapOptions& o, int64_t k, const uint8_t* rgba)
 // After the frame loop: fails when the frames asked for lie past the
 // production's last frame (end_frame, -1 when the loop stopped before it).
 void check_span_reached(const CapOptions& o, const std::set<int64_t>& picked, int64_t first_out,
-                        int64_t end_frame)
-{
+                        int64_t end_frame) {
     const bool picking = !picked.empty();
     if (end_frame < 0) {
         if (!picking && o.to_seconds < 0.0)
@@ -134,8 +123,7 @@ void check_span_reached(const CapOptions& o, const std::set<int64_t>& picked, in
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const CapOptions o = cap_parse_options(argc, argv);
     signal(SIGINT, on_interrupt);
     signal(SIGTERM, on_interrupt);
@@ -150,8 +138,9 @@ int main(int argc, char** argv)
     // Which frames are written.
     std::set<int64_t> picked;
     for (double s : o.frame_at) picked.insert(cap_nearest_frame(s, o.fps));
-    const int64_t first_out = picking ? *picked.begin() : cap_frame_at_or_after(o.from_seconds, o.fps);
-    int64_t stop_before = picking ? *picked.rbegin() + 1
+    const int64_t first_out =
+        picking ? *picked.begin() : cap_frame_at_or_after(o.from_seconds, o.fps);
+    int64_t stop_before = picking               ? *picked.rbegin() + 1
                           : o.to_seconds >= 0.0 ? cap_frame_at_or_after(o.to_seconds, o.fps)
                                                 : cap_frame_at_or_after(kLongestSong, o.fps) + 1;
 
@@ -233,7 +222,8 @@ int main(int argc, char** argv)
     if (sinks.wav) {
         if (!wav_close(&wav)) cap_fail("cannot write " + o.wav_path + ": " + std::strerror(errno));
         if (std::rename(wav_part.c_str(), o.wav_path.c_str()) != 0)
-            cap_fail("cannot rename " + wav_part + " to " + o.wav_path + ": " + std::strerror(errno));
+            cap_fail("cannot rename " + wav_part + " to " + o.wav_path + ": " +
+                     std::strerror(errno));
         wav_done = true;
     }
     double ffmpeg_cpu = -1.0;

@@ -8,8 +8,7 @@
 
 #include "tools/capture/capture.h"
 
-int cap_write_png(const std::string& path, const uint8_t* rgba, int width, int height)
-{
+int cap_write_png(const std::string& path, const uint8_t* rgba, int width, int height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

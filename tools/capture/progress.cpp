@@ -21,14 +21,12 @@ double bar_span_started = -1.0;
 // left when the number of frames is not known beforehand.
 constexpr double kRowsToEnd = (DEMO_END_POSITION / 100) * 64.0 + DEMO_END_POSITION % 100;
 
-double song_rows(uint32_t position)
-{
+double song_rows(uint32_t position) {
     if (position > DEMO_END_POSITION) return kRowsToEnd;
     return (position / 100) * 64.0 + position % 100;
 }
 
-void format_seconds(char* out, size_t size, double seconds)
-{
+void format_seconds(char* out, size_t size, double seconds) {
     if (!(seconds >= 0.0) || seconds > 359999.0) {
         std::snprintf(out, size, "--:--");
         return;
@@ -39,15 +37,13 @@ void format_seconds(char* out, size_t size, double seconds)
 
 }  // namespace
 
-double cap_now()
-{
+double cap_now() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-[[noreturn]] void cap_fail(const std::string& message)
-{
+[[noreturn]] void cap_fail(const std::string& message) {
     if (bar_on_screen) std::fputc('\n', stderr);
     std::fprintf(stderr, "capture: %s\n", message.c_str());
     cap_video_abandon();
@@ -55,8 +51,7 @@ double cap_now()
 }
 
 void cap_progress_show(int64_t frame, int64_t total_frames, int64_t first_written,
-                       uint32_t position, bool final)
-{
+                       uint32_t position, bool final) {
     static const bool terminal = isatty(STDERR_FILENO) != 0;
     if (!terminal) return;
     const double now = cap_now();
@@ -74,11 +69,15 @@ void cap_progress_show(int64_t frame, int64_t total_frames, int64_t first_writte
     // to play until the production's end.
     const double rows = song_rows(position);
     double frames_left;
-    if (total_frames > 0) frames_left = double(total_frames - 1 - frame);
-    else if (rows > 0.0) frames_left = double(frame) * (kRowsToEnd - rows) / rows;
-    else frames_left = -1.0;
+    if (total_frames > 0)
+        frames_left = double(total_frames - 1 - frame);
+    else if (rows > 0.0)
+        frames_left = double(frame) * (kRowsToEnd - rows) / rows;
+    else
+        frames_left = -1.0;
     if (final) frames_left = 0.0;
-    const double fraction = frames_left >= 0.0 ? double(frame + 1) / (double(frame + 1) + frames_left) : 0.0;
+    const double fraction =
+        frames_left >= 0.0 ? double(frame + 1) / (double(frame + 1) + frames_left) : 0.0;
 
     double pace = 0.0;  // frames per second
     if (bar_first_frame >= 0 && now > bar_span_started)
@@ -105,8 +104,7 @@ void cap_progress_show(int64_t frame, int64_t total_frames, int64_t first_writte
 }
 
 void cap_report_times(int64_t frames_out, double wall_seconds, const CapTimes& times,
-                      double ffmpeg_cpu_seconds)
-{
+                      double ffmpeg_cpu_seconds) {
     if (bar_on_screen) std::fputc('\n', stderr);
     bar_on_screen = false;
     const double fps = wall_seconds > 0.0 ? double(frames_out) / wall_seconds : 0.0;

@@ -35,28 +35,23 @@ struct TickView {
     int32_t ages[32] = {};
 };
 
-std::deque<TickView> ticks;       // recorded ticks not yet passed by the frames
-TickView shown;                   // what the frames read, once view_shown
+std::deque<TickView> ticks;  // recorded ticks not yet passed by the frames
+TickView shown;              // what the frames read, once view_shown
 bool view_shown = false;
 
-int64_t rendered = 0;             // audio frames rendered
-int64_t pending_first = 0;        // first audio frame not yet handed on
-std::vector<int16_t> pending;     // frames [pending_first, rendered), interleaved
+int64_t rendered = 0;          // audio frames rendered
+int64_t pending_first = 0;     // first audio frame not yet handed on
+std::vector<int16_t> pending;  // frames [pending_first, rendered), interleaved
 int16_t device_buffer[2 * DEMO_DEVICE_FRAMES];
 
 // Before the first view the frames read the player as it stands.
-uint32_t shown_position()
-{
-    return view_shown ? shown.position : pt_position();
-}
+uint32_t shown_position() { return view_shown ? shown.position : pt_position(); }
 
-int32_t shown_trigger_age(int sample)
-{
+int32_t shown_trigger_age(int sample) {
     return view_shown ? shown.ages[sample] : pt_trigger_age[sample].load(std::memory_order_relaxed);
 }
 
-void on_tick(void*, int frame)
-{
+void on_tick(void*, int frame) {
     TickView v;
     v.tick_frame = rendered + frame;
     v.position = pt_position();
@@ -64,8 +59,7 @@ void on_tick(void*, int frame)
     ticks.push_back(v);
 }
 
-void render_device_buffer()
-{
+void render_device_buffer() {
     snd_render_observed(device_buffer, DEMO_DEVICE_FRAMES, on_tick, nullptr);
     pending.insert(pending.end(), device_buffer, device_buffer + 2 * DEMO_DEVICE_FRAMES);
     rendered += DEMO_DEVICE_FRAMES;
@@ -73,27 +67,25 @@ void render_device_buffer()
 
 }  // namespace
 
-void cap_song_open()
-{
+void cap_song_open() {
     if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         cap_fail("not enough memory for the mixer");
 
     std::FILE* file = std::fopen("data/afro.mod", "rb");
     if (file == nullptr)
         cap_fail(std::string("cannot open data/afro.mod (data/ is looked up in the working "
-                             "directory): ") + std::strerror(errno));
+                             "directory): ") +
+                 std::strerror(errno));
     // A longer file is cut, as the production cuts it.
     const size_t length = std::fread(cap_module_buffer, 1, sizeof cap_module_buffer, file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) cap_fail("cannot read data/afro.mod");
-    if (!pt_load(cap_module_buffer, length))
-        cap_fail(std::string("data/afro.mod: ") + pt_error());
+    if (!pt_load(cap_module_buffer, length)) cap_fail(std::string("data/afro.mod: ") + pt_error());
     demo_song = DemoSongView{shown_position, shown_trigger_age};
 }
 
-void cap_song_view_at(int64_t audio_frame)
-{
+void cap_song_view_at(int64_t audio_frame) {
     // A tick at audio_frame runs when that frame is rendered.
     while (rendered <= audio_frame) render_device_buffer();
     while (ticks.size() >= 2 && ticks[1].tick_frame <= audio_frame) ticks.pop_front();
@@ -102,8 +94,7 @@ void cap_song_view_at(int64_t audio_frame)
     view_shown = true;
 }
 
-void cap_song_deliver_until(int64_t audio_frame, const CapAudioSpan& span)
-{
+void cap_song_deliver_until(int64_t audio_frame, const CapAudioSpan& span) {
     while (rendered < audio_frame) render_device_buffer();
     if (audio_frame <= pending_first) return;
     const int64_t a = pending_first > span.first ? pending_first : span.first;

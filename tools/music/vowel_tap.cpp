@@ -43,10 +43,10 @@ constexpr int kFilterBus = 3;
 // modrender's default limit: the song ends long before at its position.
 constexpr uint64_t kFrameLimit = uint64_t(kRate) * 600;
 
-constexpr const char* kUsage = "usage: vowel_tap [--until-position P] [--wav OUT.wav] MODULE TAP.raw";
+constexpr const char* kUsage =
+    "usage: vowel_tap [--until-position P] [--wav OUT.wav] MODULE TAP.raw";
 
-[[noreturn]] void fail(const std::string& message)
-{
+[[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "vowel_tap: %s\n", message.c_str());
     std::exit(1);
 }
@@ -58,8 +58,7 @@ struct Options {
     const char* tap_path = nullptr;
 };
 
-Options parse_options(int argc, char** argv)
-{
+Options parse_options(int argc, char** argv) {
     Options o;
     std::vector<const char*> plain;
     for (int i = 1; i < argc; ++i) {
@@ -77,13 +76,13 @@ Options parse_options(int argc, char** argv)
             if (errno != 0 || end == v || *end != '\0' || v[0] == '-' || p > 0xFFFFFFFFul)
                 fail(std::string("--until-position needs a song position, not \"") + v + "\"");
             o.until_position = uint32_t(p);
-        }
-        else if (arg == "--help" || arg == "-h") {
+        } else if (arg == "--help" || arg == "-h") {
             std::fprintf(stderr, "%s\n", kUsage);
             std::exit(0);
-        }
-        else if (arg.size() > 1 && arg[0] == '-') fail("unknown option " + arg);
-        else plain.push_back(argv[i]);
+        } else if (arg.size() > 1 && arg[0] == '-')
+            fail("unknown option " + arg);
+        else
+            plain.push_back(argv[i]);
     }
     if (plain.size() != 2) fail(kUsage);
     o.module_path = plain[0];
@@ -91,22 +90,18 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-std::vector<uint8_t> read_file(const char* path)
-{
+std::vector<uint8_t> read_file(const char* path) {
     std::vector<uint8_t> bytes;
     if (!tool_read_file(path, &bytes))
         fail(std::string("cannot open ") + path + ": " + std::strerror(errno));
     return bytes;
 }
 
-void put_float(std::vector<uint8_t>& out, float v)
-{
+void put_float(std::vector<uint8_t>& out, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int k = 0; k < 4; ++k)
-        out.push_back(uint8_t(bits >> (8 * k)));
+    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(bits >> (8 * k)));
 }
-
 
 // The render just finished covers [chunk_start, end) of the buffer; it used
 // the set the filter took from the position of the render before it.
@@ -122,11 +117,9 @@ struct TapState {
     std::vector<uint8_t> bytes;
 };
 
-void take_chunk(TapState& s, int end)
-{
+void take_chunk(TapState& s, int end) {
     const int frames = end - s.chunk_start;
-    if (frames <= 0)
-        return;
+    if (frames <= 0) return;
     const float* in_bus = mix_buses[kInputBus].buffer;
     const float* filter_bus = mix_buses[kFilterBus].buffer;
     s.bytes.clear();
@@ -141,24 +134,22 @@ void take_chunk(TapState& s, int end)
     // The next render uses the set of this render's position.
     const int next_set = fx_formant_set_for(s.render_position);
     if (next_set != s.set_in_use)
-        std::printf("%llu %d\n", static_cast<unsigned long long>(s.buffer_start + uint64_t(end)), next_set);
+        std::printf("%llu %d\n", static_cast<unsigned long long>(s.buffer_start + uint64_t(end)),
+                    next_set);
     s.set_in_use = next_set;
     s.chunk_start = end;
 }
 
-void on_tick(void* context, int frame)
-{
+void on_tick(void* context, int frame) {
     auto* s = static_cast<TapState*>(context);
     take_chunk(*s, frame);
     s->render_position = int32_t(pt_position());
-    if (pt_position() >= s->until_position)
-        s->reached_position = true;
+    if (pt_position() >= s->until_position) s->reached_position = true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     std::vector<uint8_t> module = read_file(o.module_path);
     if (!snd_open_offline(kRate, kBufferFrames)) fail("not enough memory for the mixer");
@@ -167,7 +158,8 @@ int main(int argc, char** argv)
     mix_fused_graph = 0;
 
     std::FILE* tap = std::fopen(o.tap_path, "wb");
-    if (tap == nullptr) fail(std::string("cannot create ") + o.tap_path + ": " + std::strerror(errno));
+    if (tap == nullptr)
+        fail(std::string("cannot create ") + o.tap_path + ": " + std::strerror(errno));
     WavWriter wav;
     if (o.wav_path != nullptr && !wav_open(&wav, o.wav_path, kRate, 2))
         fail(std::string("cannot create ") + o.wav_path + ": " + std::strerror(errno));

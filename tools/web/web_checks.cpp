@@ -29,7 +29,6 @@
 
 namespace {
 
-
 bool song_open = false;
 DemoState frames_state;
 int64_t next_frame = 0;  // the first capture frame not yet run
@@ -115,11 +114,12 @@ EMSCRIPTEN_KEEPALIVE const int16_t* web_check_sound() {
     int64_t rendered = 0;
     bool reached = false;
     while (!reached && rendered < limit) {
-        snd_render_observed(buffer, DEMO_DEVICE_FRAMES,
-                            [](void* context, int) {
-                                if (pt_position() >= DEMO_END_POSITION) *static_cast<bool*>(context) = true;
-                            },
-                            &reached);
+        snd_render_observed(
+            buffer, DEMO_DEVICE_FRAMES,
+            [](void* context, int) {
+                if (pt_position() >= DEMO_END_POSITION) *static_cast<bool*>(context) = true;
+            },
+            &reached);
         song.insert(song.end(), buffer, buffer + 2 * DEMO_DEVICE_FRAMES);
         rendered += DEMO_DEVICE_FRAMES;
     }
