@@ -29,6 +29,12 @@ int demo_main(int argc, char** argv) {
     DemoState state;
     demo_state_init(state);
 
+    // Video first and on its own: without a usable audio driver the joint
+    // call fails as a whole and SDL 2 takes down what it brought up with it.
+    // The window would then bring the video up a second time, and that
+    // second connection to the X server is refused now and then on a busy
+    // machine, so a missing sound card was reported as a missing display.
+    SDL_Init(SDL_INIT_VIDEO);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
     if (!demo_open_window()) {
         SDL_Quit();
