@@ -37,6 +37,31 @@ struct Graph : ::testing::Test {
     }
 };
 
+// Both echoes' delay lines and filter states, for comparing two renders.
+void append_echo_lines(std::vector<float>* state, const FxEcho* e) {
+    state->insert(state->end(), e->line_a, e->line_a + e->capacity_a);
+    state->insert(state->end(), e->line_b, e->line_b + e->capacity_b);
+    state->insert(state->end(), &e->filter->state[0][0], &e->filter->state[0][0] + 8);
+}
+
+// run(fused setting, state) renders and fills state; the widest build (1)
+// and the SSE2 build (2) of the fused pass must match the bus-by-bus pass
+// (0) in every output sample and every bit of the state.
+template <typename Run>
+void expect_fused_builds_match_general(Run run) {
+    std::vector<float> general_state;
+    const std::vector<int16_t> general = run(0, &general_state);
+    for (int fused : {1, 2}) {
+        SCOPED_TRACE(fused == 1 ? "widest build" : "SSE2 build");
+        std::vector<float> fused_state;
+        EXPECT_TRUE(run(fused, &fused_state) == general);
+        ASSERT_EQ(fused_state.size(), general_state.size());
+        EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(),
+                              fused_state.size() * sizeof(float)),
+                  0);
+    }
+}
+
 int allocations_left = 0;
 std::vector<void*> test_blocks;  // what failing_allocator gave, freed by the test
 void* failing_allocator(size_t bytes) {
@@ -383,27 +408,15 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent) {
             all.insert(all.end(), out.begin(), out.end());
         }
         for (int bus : {3, 4}) {
-            const auto* e = reinterpret_cast<const FxEcho*>(mix_buses[bus].units[0]);
-            state->insert(state->end(), e->line_a, e->line_a + e->capacity_a);
-            state->insert(state->end(), e->line_b, e->line_b + e->capacity_b);
-            state->insert(state->end(), &e->filter->state[0][0], &e->filter->state[0][0] + 8);
+            append_echo_lines(state, reinterpret_cast<const FxEcho*>(mix_buses[bus].units[0]));
         }
         mix_fused_graph = 1;
         return all;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> general_state;
-        const std::vector<int16_t> general = run(c, 0, &general_state);
-        for (int fused : {1, 2}) {  // the widest build, the SSE2 build
-            SCOPED_TRACE(fused);
-            std::vector<float> fused_state;
-            EXPECT_TRUE(run(c, fused, &fused_state) == general);
-            ASSERT_EQ(fused_state.size(), general_state.size());
-            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(),
-                                  fused_state.size() * sizeof(float)),
-                      0);
-        }
+        expect_fused_builds_match_general(
+            [&](int fused, std::vector<float>* state) { return run(c, fused, state); });
     }
 }
 
@@ -469,9 +482,7 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph) {
         for (int n : {882, 4096, 17, 4096, 4096}) render(n);
         for (int bus : {3, 4}) {
             const FxEcho* e = echo(bus);
-            state->insert(state->end(), e->line_a, e->line_a + e->capacity_a);
-            state->insert(state->end(), e->line_b, e->line_b + e->capacity_b);
-            state->insert(state->end(), &e->filter->state[0][0], &e->filter->state[0][0] + 8);
+            append_echo_lines(state, e);
             for (int32_t p : {e->read_a, e->read_b, e->write_a, e->write_b})
                 state->push_back(float(p));
         }
@@ -480,16 +491,7 @@ TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> general_state;
-        const std::vector<int16_t> general = run(c, 0, &general_state);
-        for (int fused : {1, 2}) {  // the widest build, the SSE2 build
-            SCOPED_TRACE(fused);
-            std::vector<float> fused_state;
-            EXPECT_TRUE(run(c, fused, &fused_state) == general);
-            ASSERT_EQ(fused_state.size(), general_state.size());
-            EXPECT_EQ(std::memcmp(fused_state.data(), general_state.data(),
-                                  fused_state.size() * sizeof(float)),
-                      0);
-        }
+        expect_fused_builds_match_general(
+            [&](int fused, std::vector<float>* state) { return run(c, fused, state); });
     }
 }
