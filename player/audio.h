@@ -38,7 +38,8 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
 // Fills SoundDriver with the mixer's voice operations and a mixer-only init
 // (no device), then runs init(rate, frames) and set_master_volume(64): the
 // state snd_open leaves, for tools and tests that render without SDL. Resets
-// the clock. Returns 1, or 0 when the mixer could not be built (mix_init).
+// the clock. Returns 1, or 0 when the mixer could not be built (mix_init);
+// SoundDriver is then as it was before the call.
 int snd_open_offline(int rate, int frames);
 
 // --- SDL side (player/snd_sdl.cpp) ------------------------------------------

@@ -54,13 +54,20 @@ void no_device() {}
 }  // namespace
 
 int snd_open_offline(int rate, int frames) {
+    const SoundDriverTable before = SoundDriver;
     mix_install();
     SoundDriver.init = offline_init;
     SoundDriver.start = no_device;
     SoundDriver.stop = no_device;
     SoundDriver.close = no_device;
     SoundDriver.init(rate, frames);
+    if (!offline_result) {
+        // A loader or sequencer called after this must not reach the unbuilt
+        // mixer: the caller gets back the table it had.
+        SoundDriver = before;
+        return 0;
+    }
     SoundDriver.set_master_volume(64);
     snd_clock_reset();
-    return offline_result;
+    return 1;
 }

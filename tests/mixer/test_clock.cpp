@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
 #include "player/audio.h"
 #include "player/player.h"
+#include "player/sound_driver.h"
 #include "tests/kit/module_builder.h"
 
 namespace {
@@ -143,10 +145,16 @@ TEST(Clock, WithoutASongItRendersSilenceAndRunsNoTick) {
 }
 
 TEST(Clock, OfflineOpenFailsWhenTheMixerCannotBeBuilt) {
+    // Whatever the table held stays: a loader run after the failure must not
+    // register samples with the unbuilt mixer.
+    SoundDriver = {};
+    SoundDriver.select_voice = [](int) {};
+    const SoundDriverTable before = SoundDriver;
     void* (*saved)(size_t) = mix_allocate;
     mix_allocate = [](size_t) -> void* { return nullptr; };
     EXPECT_EQ(snd_open_offline(44100, 4096), 0);
     mix_allocate = saved;
+    EXPECT_EQ(std::memcmp(&SoundDriver, &before, sizeof before), 0) << "the table as before";
     EXPECT_EQ(snd_open_offline(44100, 4096), 1);
     EXPECT_EQ(mix_master_volume, 64);
 }
