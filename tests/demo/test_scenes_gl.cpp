@@ -372,6 +372,26 @@ TEST_F(Scenes, TheClapPushesTheGreetingsSceneForTheRestOfTheFrame) {
     EXPECT_TRUE(contains_run(drawn, hakuna));
 }
 
+TEST_F(Scenes, TheStarRingsOfOrder8JumpWithTheClap) {
+    // Order 8 of scene 5: the star rings come towards the viewer by six times
+    // the pulse of sample 19, which 0.05 s after its strike is sin 2.
+    hold_song_at(820, 19);
+    DemoState state;
+    demo_state_init(state);
+    demo_pulse_reset();
+    const float t0 = 4.0f, t1 = 4.05f;
+    demo_frame_at(state, t0);
+    const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t1); });
+    const float jump = float(6.0 * std::sin(std::sqrt((double(t1) - double(t0)) * 80.0)));
+    ASSERT_GT(jump, 5.0f);
+    const std::vector<FbPrimitive> rings = capture([&] {
+        camera();
+        glTranslatef(0.0f, 0.0f, jump);
+        gfx_star_rings(-t1, 3, 1);
+    });
+    EXPECT_TRUE(contains_run(drawn, rings, Match::colours));
+}
+
 TEST_F(Scenes, EachSceneWritesItsOwnMark) {
     // -1: the mark keeps what it held; otherwise it takes t.
     const struct {
