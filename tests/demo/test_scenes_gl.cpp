@@ -120,6 +120,19 @@ protected:
 
 double swing(double d) { return 6.0 * std::cos(2.0 * d) / (d * d + 1.0); }
 
+// A frame at 4 s sees the held song's strike and starts the pulse; the frame
+// 0.05 s later, captured, sees the pulse at sin(sqrt(80 x 0.05)) = sin 2.
+constexpr float kStrikeFrame = 4.0f, kStruckFrame = 4.05f;
+const double kPulseAfterStrike = std::sin(std::sqrt((double(kStruckFrame) - kStrikeFrame) * 80.0));
+
+std::vector<FbPrimitive> frame_after_strike() {
+    DemoState state;
+    demo_state_init(state);
+    demo_pulse_reset();
+    demo_frame_at(state, kStrikeFrame);
+    return capture([&] { demo_frame_at(state, kStruckFrame); });
+}
+
 struct TextCase {
     const char* what;
     uint32_t position;
@@ -348,23 +361,18 @@ TEST_F(Scenes, TheClapPushesTheGreetingsSceneForTheRestOfTheFrame) {
     // pulse is sin(sqrt(80 x 0.05)) = sin 2, and scene 6 has moved everything
     // after the backdrop by a fifteenth of it towards the viewer.
     hold_song_at(1000, 19);
-    DemoState state;
-    demo_state_init(state);
-    demo_pulse_reset();
-    const float t0 = 4.0f, t1 = 4.05f;
-    demo_frame_at(state, t0);
-    const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t1); });
-    const float push = float(std::sin(std::sqrt((double(t1) - double(t0)) * 80.0)) * (1.0 / 15.0));
+    const std::vector<FbPrimitive> drawn = frame_after_strike();
+    const float push = float(kPulseAfterStrike * (1.0 / 15.0));
     ASSERT_GT(push, 0.05f);
     const int i = demo_greeting_index(1000);
     ASSERT_EQ(i, 3);
-    const std::vector<FbPrimitive> greeting = alone(demo_greetings[i], t1, [&] {
+    const std::vector<FbPrimitive> greeting = alone(demo_greetings[i], kStruckFrame, [&] {
         glTranslatef(0, 0, push);
         glTranslatef(2.0f * 0.5f, -0.5f, -4.0f);  // greeting 3
         glScalef(0.9f, 0.9f, 0.9f);
     });
     EXPECT_TRUE(contains_run(drawn, greeting));
-    const std::vector<FbPrimitive> hakuna = alone("hakuna matata", t1, [&] {
+    const std::vector<FbPrimitive> hakuna = alone("hakuna matata", kStruckFrame, [&] {
         glTranslatef(0, 0, push);
         glTranslatef(-0.9f, 1.8f, -4.0f);
         glScalef(0.8f, 0.8f, 0.8f);
@@ -376,18 +384,13 @@ TEST_F(Scenes, TheStarRingsOfOrder8JumpWithTheClap) {
     // Order 8 of scene 5: the star rings come towards the viewer by six times
     // the pulse of sample 19, which 0.05 s after its strike is sin 2.
     hold_song_at(820, 19);
-    DemoState state;
-    demo_state_init(state);
-    demo_pulse_reset();
-    const float t0 = 4.0f, t1 = 4.05f;
-    demo_frame_at(state, t0);
-    const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t1); });
-    const float jump = float(6.0 * std::sin(std::sqrt((double(t1) - double(t0)) * 80.0)));
+    const std::vector<FbPrimitive> drawn = frame_after_strike();
+    const float jump = float(6.0 * kPulseAfterStrike);
     ASSERT_GT(jump, 5.0f);
     const std::vector<FbPrimitive> rings = capture([&] {
         camera();
         glTranslatef(0.0f, 0.0f, jump);
-        gfx_star_rings(-t1, 3, 1);
+        gfx_star_rings(-kStruckFrame, 3, 1);
     });
     EXPECT_TRUE(contains_run(drawn, rings, Match::colours));
 }
