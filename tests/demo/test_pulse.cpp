@@ -60,6 +60,23 @@ TEST_F(Pulse, TriggerStartsAPulseThatRisesPeaksAndEnds) {
     }
 }
 
+TEST_F(Pulse, EndsBeforeTheSineTurnsNegative) {
+    // Every frame time a float can hold around the end (the window between
+    // the end phase and pi is only a few float steps wide at t = 1).
+    for (const PulseRate& r : rates) {
+        SetUp();
+        const float t0 = 1.0f;
+        set_age(r.sample, 0);
+        demo_pulse(r.sample, t0);
+        set_age(r.sample, 20);
+        const float last = float(t0 + 1.001 * r.length);
+        int steps = 0;
+        for (float t = float(t0 + 0.999 * r.length); t < last; t = std::nextafter(t, last), ++steps)
+            ASSERT_GE(demo_pulse(r.sample, t), 0.0) << r.sample << " at " << t;
+        EXPECT_GT(steps, 1000) << "the loop walked the end";
+    }
+}
+
 TEST_F(Pulse, TriggerDuringARunningPulseDoesNotRestartIt) {
     set_age(18, 0);
     demo_pulse(18, 10.0f);
