@@ -111,17 +111,19 @@ FUSED_INLINE __m128 saturate_any(__m128 x, __m128 a) {
 
 // The same for the usual signal, no lane beyond the third threshold: at
 // most two halvings, after which every lane lies within +-0.4, so the clamp
-// would change nothing. Half the instructions of the full count, which the
-// frame loop's ports feel; lanes beyond (and NaNs) take it.
+// would change nothing. A halving of a lane beyond the first threshold is
+// one off its exponent field (the result stays a normal number), so the
+// counts go straight into the exponents, without a multiplication. Half the
+// instructions of the full count, which the frame loop's ports feel; lanes
+// beyond (and NaNs) take it.
 FUSED_INLINE __m128 saturate(__m128 x) {
     const __m128 a = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     if (__builtin_expect(_mm_movemask_ps(_mm_cmpnle_ps(a, _mm_set1_ps(4 * 0.4f))) != 0, 0))
         return saturate_any(x, a);
     const __m128i halvings_1 = _mm_castps_si128(_mm_cmpgt_ps(a, _mm_set1_ps(0.1f)));
     const __m128i halvings_2 = _mm_castps_si128(_mm_cmpgt_ps(a, _mm_set1_ps(2 * 0.2f)));
-    const __m128i exponent =
-        _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(127), halvings_1), halvings_2);
-    return _mm_mul_ps(x, _mm_castsi128_ps(_mm_slli_epi32(exponent, 23)));
+    const __m128i minus_count = _mm_add_epi32(halvings_1, halvings_2);
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(x), _mm_slli_epi32(minus_count, 23)));
 }
 
 // fx_detail::add_tiny on all four lanes: the slow conversions only when a
