@@ -348,6 +348,19 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
                                     times_gain<2>(load_pair(b3 + 2 * i)));
         return _mm_movelh_ps(zero, v);
     };
+    // Both echoes' inputs in one register, as input_3(i) and input_4(j) give
+    // them: bus 2 and bus 1 take their "0 +" together, then bus 3 goes to the
+    // high lanes and 0 to the low ones. Adding 0 changes only a -0, and 0 + x
+    // is never -0. One instruction fewer in the frame loop.
+    auto inputs = [&](int i, int j) {
+        static_assert(kStandardInputs[0].gain == 1.0f && kStandardInputs[1].gain == 1.0f &&
+                          kStandardInputs[2].gain == 1.0f,
+                      "the echoes' inputs are taken without gains");
+        const __m128 v =
+            _mm_loadh_pi(load_pair(b2 + 2 * i), reinterpret_cast<const __m64*>(b1 + 2 * j));
+        const __m128 w = _mm_loadh_pi(zero, reinterpret_cast<const __m64*>(b3 + 2 * j));
+        return _mm_add_ps(_mm_add_ps(zero, v), w);
+    };
     // Bus 4 at frame i: the high lanes of `echoed`.
     auto bus_4 = [&](int i, __m128 echoed) {
         _mm_storeh_pi(reinterpret_cast<__m64*>(b4 + 2 * i), echoed);
@@ -372,7 +385,7 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
         n = vowel_base + kVowelChunk - start < n ? vowel_base + kVowelChunk - start : n;
         for (int k = 0; k < n; ++k) {
             const int i = start + k;
-            const __m128 in = _mm_or_ps(input_3(i), input_4(i - kLongEchoLag));
+            const __m128 in = inputs(i, i - kLongEchoLag);
             const __m128 echoed = echo_pair_frame<true, true>(echoes, in, k);
             bus_4(i - kLongEchoLag, echoed);
             bus_3(i, echoed);
