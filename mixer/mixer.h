@@ -97,6 +97,14 @@ extern int mix_fused_graph;
 // else 0.
 int mix_fused_graph_wide();
 
+// 1 (default): the resampler renders its runs eight frames at a time in
+// AVX2 where the processor has it, else four at a time in SSE2; 0: always
+// SSE2. The values are the same (tests compare both with a plain oracle).
+extern int mix_wide_voices;
+
+// 1 where the resampler runs its AVX2 build (with mix_wide_voices 1), else 0.
+int mix_voices_wide();
+
 // 1 when mix_render would take the fused pass now: mix_fused_graph is not 0,
 // the build has the fused render (SSE2), and the buses still hold the graph
 // mix_init built, with its echoes in a state the fused loop renders (no

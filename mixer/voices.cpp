@@ -13,6 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "player/sound_driver.h"
@@ -24,6 +25,7 @@ MixVoice* mix_current_voice = &mix_pending_voices[0];
 int32_t mix_rate = 44100;
 int32_t mix_master_volume = 63;
 int32_t mix_voice_count = 4;
+int mix_wide_voices = 1;
 
 namespace {
 
@@ -258,6 +260,73 @@ inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, f
     *position = pos;
     return k;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VOICES_HAVE_WIDE 1
+
+// The run loop eight frames at a time in 256-bit registers (AVX2), with the
+// arithmetic of add_run_sse2 lane for lane, so every sum is the same: the
+// byte pairs still go in one by one, the rest takes half the instructions.
+// Returns how many of the n frames it did (a multiple of eight); `pos`
+// advances by as many.
+__attribute__((target("avx2"))) int add_run_avx2(const int8_t* data, uint64_t* position,
+                                                 uint64_t step, float* out, int n,
+                                                 float left_scaled, float right_scaled) {
+    uint64_t pos = *position;
+    const __m256 gains = _mm256_setr_ps(left_scaled, right_scaled, left_scaled, right_scaled,
+                                        left_scaled, right_scaled, left_scaled, right_scaled);
+    // The fraction words of the next eight positions (see add_run_sse2).
+    __m256i frac = _mm256_setr_epi32(int(uint32_t(pos + step)), int(uint32_t(pos + 2 * step)),
+                                     int(uint32_t(pos + 3 * step)), int(uint32_t(pos + 4 * step)),
+                                     int(uint32_t(pos + 5 * step)), int(uint32_t(pos + 6 * step)),
+                                     int(uint32_t(pos + 7 * step)), int(uint32_t(pos + 8 * step)));
+    const __m256i frac_step = _mm256_set1_epi32(int(uint32_t(8 * step)));
+    const __m256i first_frames = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i last_frames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m128i pairs = _mm_setzero_si128();
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 0);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 1);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 2);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 3);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 4);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 5);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 6);
+        pos += step;
+        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 7);
+        // Each 32-bit lane: s0 in the low and s1 in the high 16 bits, signed.
+        const __m256i words = _mm256_cvtepi8_epi16(pairs);
+        const __m256i s1 = _mm256_srai_epi32(words, 16);
+        const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16);
+        const __m256 h = _mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 16));
+        frac = _mm256_add_epi32(frac, frac_step);
+        const __m256 values =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(s0), _mm256_set1_ps(65536.0f)),
+                          _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(s1, s0)), h));
+        // Each value twice (left, right), frames 0-3 and 4-7.
+        const __m256 first = _mm256_permutevar8x32_ps(values, first_frames);
+        const __m256 last = _mm256_permutevar8x32_ps(values, last_frames);
+        float* o = out + 2 * k;
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(first, gains)));
+        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8), _mm256_mul_ps(last, gains)));
+    }
+    *position = pos;
+    // Left dirty, the upper halves would slow down the SSE code that follows.
+    _mm256_zeroupper();
+    return k;
+}
+
+// Reads the processor features libgcc recorded at start-up: no call, no lock.
+bool processor_has_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
 #endif
 
 // Whether the next frame from `pos` advances to a byte index below `limit`
@@ -268,6 +337,14 @@ inline bool next_below(uint64_t pos, uint64_t step, uint64_t limit) {
 }
 
 }  // namespace
+
+int mix_voices_wide() {
+#if VOICES_HAVE_WIDE
+    return mix_wide_voices && processor_has_avx2();
+#else
+    return 0;
+#endif
+}
 
 void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, float right) {
     MixVoice& v = *voice;
@@ -296,7 +373,12 @@ void mix_render_voice(MixVoice* voice, float* buffer, int frames, float left, fl
         float* out = buffer + 2 * i;
         int k = 0;
 #if defined(__SSE2__)
-        if (n >= 4) k = add_run_sse2(data, &pos, step, out, n, left_scaled, right_scaled);
+#if VOICES_HAVE_WIDE
+        if (n >= 8 && mix_wide_voices && processor_has_avx2())
+            k = add_run_avx2(data, &pos, step, out, n, left_scaled, right_scaled);
+#endif
+        if (n - k >= 4)
+            k += add_run_sse2(data, &pos, step, out + 2 * k, n - k, left_scaled, right_scaled);
 #endif
         for (; k < n; ++k) {
             pos += step;

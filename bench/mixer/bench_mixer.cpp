@@ -147,7 +147,10 @@ BENCHMARK(BM_WholeSongMade)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // --- Units alone --------------------------------------------------------------
 
+// Argument 1: the resampler's widest build (AVX2 where the processor has
+// it); 0: its SSE2 build.
 void BM_VoicesEight(benchmark::State& state) {
+    mix_wide_voices = int(state.range(0));
     std::vector<int8_t> data(30000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = int8_t(std::lround(100 * std::sin(i * 0.07)));
@@ -168,9 +171,10 @@ void BM_VoicesEight(benchmark::State& state) {
         for (MixVoice& v : voices) mix_render_voice(&v, buffer.data(), kFrames, 0.5f, 0.5f);
         benchmark::DoNotOptimize(buffer.data());
     }
+    mix_wide_voices = 1;
     set_rate_counters(state, kFrames);
 }
-BENCHMARK(BM_VoicesEight);
+BENCHMARK(BM_VoicesEight)->Arg(1)->Arg(0);
 
 // Chip sounds: loops of 16 to 128 bytes, so a loop end comes every few
 // dozen frames and the frames at the loop ends weigh in.

@@ -16,8 +16,8 @@
 //   valgrind --tool=callgrind --toggle-collect='*render_openmpt*' build/bench_versus --only openmpt
 // --no-ramping also switches libopenmpt's volume ramping off (our mixer has
 // none); by default it keeps its default ramping. --sse2 makes our mixer
-// use the SSE2 build of its fused graph pass even where the processor has
-// AVX-512 (what most other x86-64 machines run).
+// use the SSE2 builds of its fused graph pass and its resampler even where
+// the processor has AVX-512 and AVX2.
 #include <time.h>
 
 #include <algorithm>
@@ -174,7 +174,10 @@ struct Module {
 
 int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
-    if (o.sse2) mix_fused_graph = 2;
+    if (o.sse2) {
+        mix_fused_graph = 2;
+        mix_wide_voices = 0;
+    }
     if (o.write_dir != nullptr) {
         write_modules(o.write_dir);
         return 0;
@@ -222,10 +225,11 @@ int main(int argc, char** argv) {
 #if ZK_HAVE_OPENMPT
     std::printf(
         "%lld frames (%.1f s) per render, %d interleaved pairs, CPU time, libopenmpt %s%s, "
-        "our graph pass for %s\n",
+        "our graph pass for %s, resampler for %s\n",
         static_cast<long long>(frames), o.seconds, o.pairs, openmpt_get_string("library_version"),
         o.no_ramping ? ", its volume ramping off" : "",
-        o.sse2 || !mix_fused_graph_wide() ? "SSE2" : "AVX-512");
+        o.sse2 || !mix_fused_graph_wide() ? "SSE2" : "AVX-512",
+        mix_voices_wide() ? "AVX2" : "SSE2");
     std::printf("%-14s %10s %10s %8s %8s %8s\n", "module", "ours ms", "theirs ms", "ratio", "min",
                 "max");
     for (const Module& m : modules) {

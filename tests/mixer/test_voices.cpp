@@ -301,7 +301,11 @@ TEST_F(Voices, AVoiceThatRanOffItsSampleStaysSilent) {
     EXPECT_NE(mix_buses[0].buffer[0], 0.0f);
 }
 
-TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle) {
+namespace {
+
+// Random voices (lengths, loops, chip loops, positions, slow and fast
+// steps), each rendered by mix_render_voice and by the oracle.
+void expect_resampler_matches_the_oracle() {
     std::mt19937 rng(1234);
     auto uniform = [&](uint32_t lo, uint32_t hi) {
         return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
@@ -336,4 +340,17 @@ TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle) {
         }
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "trial " << trial;
     }
+}
+
+}  // namespace
+
+// Both builds of the run loop: AVX2 where this processor has it (1), and
+// SSE2 (0), which every other x86-64 processor runs.
+TEST_F(Voices, ResamplerMatchesTheFrameByFrameOracle) {
+    for (int wide : {1, 0}) {
+        SCOPED_TRACE(wide ? "widest build" : "SSE2 build");
+        mix_wide_voices = wide;
+        expect_resampler_matches_the_oracle();
+    }
+    mix_wide_voices = 1;
 }
