@@ -8,8 +8,11 @@
 // mix_render_fused_graph picks by the processor.
 //
 // What bounds it: the vowel filter's sum is one serial chain per frame (a
-// multiply and ten additions in a fixed order), and the frame's other work
-// (the echoes, the bus sums) fills the vector ports while it waits.
+// multiply and ten additions in a fixed order), and the echoes' work fills
+// the vector ports while it waits. Those ports are then about full: the frame
+// loop takes some 15 % longer than the chain alone, and more work in it
+// (bus 7's sum, tried) makes it slower, so every instruction the echoes
+// save counts, while bus 7 stays in its own pass.
 //
 // Audio thread: mix_render_fused_graph. It allocates nothing, locks nothing,
 // prints nothing and calls no library function.
