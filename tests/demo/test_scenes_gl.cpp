@@ -151,6 +151,30 @@ TEST_F(Scenes, TextsStandWhereTheirStepsPutThem) {
     const float d3 = t3 - 1.5f;                      // scene 3 reads mark b
     const float d5a = t5a - 2.0f, d5b = t5b - 2.0f;  // scene 5 reads mark b
     const float d7 = t7 - 3.5f;                      // scene 7 reads mark a
+    // Credit k stands under the first k + 1 links of one chain of base steps.
+    const Place credit_links[4] = {
+        [] {
+            glTranslatef(0.4f, 1.1f, -4.0f);
+            glRotatef(10, 0, 0, 1);
+        },
+        [] {
+            glTranslatef(1.0f, -1.2f, 0);
+            glRotatef(-25, 0, 0, 1);
+        },
+        [] {
+            glTranslatef(-3.0f, -0.9f, 0);
+            glRotatef(3, 0, 0, 1);
+        },
+        [] {
+            glRotatef(-20, 0, 0, 1);
+            glTranslatef(2.0f, -0.6f, 0);
+        },
+    };
+    auto credit_chain = [&credit_links](int k) -> Place {
+        return [&credit_links, k] {
+            for (int link = 0; link <= k; ++link) credit_links[link]();
+        };
+    };
     const TextCase cases[] = {
         {"scene 1, makers' line", 30, t1, 9.0f, 0.0f, "the borlap crew",
          [&] {
@@ -197,39 +221,10 @@ TEST_F(Scenes, TextsStandWhereTheirStepsPutThem) {
          }},
         {"scene 7, phrase", 1240, t7, 3.5f, 8.0f, "nipatie kinywaji baridi tafadhali",
          [&] { glTranslatef(1.8f * d7 - 30.0f, -1.0f, -4.0f); }},
-        // The credits stand on one chain of base steps.
-        {"scene 7, credit 1", 1510, t7, 3.5f, 8.0f, demo_credits[0],
-         [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f);
-             glRotatef(10, 0, 0, 1);
-         }},
-        {"scene 7, credit 2", 1510, t7, 3.5f, 8.0f, demo_credits[1],
-         [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f);
-             glRotatef(10, 0, 0, 1);
-             glTranslatef(1.0f, -1.2f, 0);
-             glRotatef(-25, 0, 0, 1);
-         }},
-        {"scene 7, credit 3", 1510, t7, 3.5f, 8.0f, demo_credits[2],
-         [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f);
-             glRotatef(10, 0, 0, 1);
-             glTranslatef(1.0f, -1.2f, 0);
-             glRotatef(-25, 0, 0, 1);
-             glTranslatef(-3.0f, -0.9f, 0);
-             glRotatef(3, 0, 0, 1);
-         }},
-        {"scene 7, credit 4", 1510, t7, 3.5f, 8.0f, demo_credits[3],
-         [&] {
-             glTranslatef(0.4f, 1.1f, -4.0f);
-             glRotatef(10, 0, 0, 1);
-             glTranslatef(1.0f, -1.2f, 0);
-             glRotatef(-25, 0, 0, 1);
-             glTranslatef(-3.0f, -0.9f, 0);
-             glRotatef(3, 0, 0, 1);
-             glRotatef(-20, 0, 0, 1);
-             glTranslatef(2.0f, -0.6f, 0);
-         }},
+        {"scene 7, credit 1", 1510, t7, 3.5f, 8.0f, demo_credits[0], credit_chain(0)},
+        {"scene 7, credit 2", 1510, t7, 3.5f, 8.0f, demo_credits[1], credit_chain(1)},
+        {"scene 7, credit 3", 1510, t7, 3.5f, 8.0f, demo_credits[2], credit_chain(2)},
+        {"scene 7, credit 4", 1510, t7, 3.5f, 8.0f, demo_credits[3], credit_chain(3)},
     };
     for (const TextCase& c : cases) {
         hold_song_at(c.position);

@@ -362,21 +362,10 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass) {
         return all;
     };
     std::vector<float> general_buses;
-    const std::vector<int16_t> general = run(0, &general_buses);
     int loud = 0;
-    for (int16_t v : general) loud += std::abs(int(v)) > 30000;
+    for (int16_t v : run(0, &general_buses)) loud += std::abs(int(v)) > 30000;
     EXPECT_GT(loud, 100) << "the test must drive the clamps";
-    // 1: the AVX-512 build of the fused pass where this processor has it;
-    // 2: its SSE2 build, which every other x86-64 processor runs.
-    for (int fused : {1, 2}) {
-        SCOPED_TRACE(fused == 1 ? "widest build" : "SSE2 build");
-        std::vector<float> fused_buses;
-        EXPECT_TRUE(run(fused, &fused_buses) == general);
-        ASSERT_EQ(fused_buses.size(), general_buses.size());
-        EXPECT_EQ(std::memcmp(fused_buses.data(), general_buses.data(),
-                              fused_buses.size() * sizeof(float)),
-                  0);
-    }
+    expect_fused_builds_match_general(run);
 }
 
 // An echo fed on one side only: its other side stays near silence (where
