@@ -60,8 +60,8 @@ def quiet_errors(browser):
     return list(browser.errors)
 
 
-class ViewerTest(unittest.TestCase):
-    """What a viewer does: start, watch, end early, play again, let it end."""
+class ServedPageTest(unittest.TestCase):
+    """Tests of the built page, served on the loopback address for the class."""
 
     @classmethod
     def setUpClass(cls):
@@ -70,6 +70,10 @@ class ViewerTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.site.close()
+
+
+class ViewerTest(ServedPageTest):
+    """What a viewer does: start, watch, end early, play again, let it end."""
 
     def screenshot_level(self, browser):
         path = os.path.join(tempfile.gettempdir(), "zk-web-shot-%d.png" % os.getpid())
@@ -173,16 +177,8 @@ class FailureTest(unittest.TestCase):
                 self.assertNotIn("\n", line.strip())
 
 
-class DesktopMatchTest(unittest.TestCase):
+class DesktopMatchTest(ServedPageTest):
     """The same C++ compiled for the browser gives the desktop's frames and samples."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.site = Site(SITE)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.close()
 
     def test_frames_match_capture(self):
         folder = tempfile.mkdtemp(prefix="zk-frames-")
