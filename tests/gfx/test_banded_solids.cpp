@@ -81,6 +81,38 @@ ExpectedVertex at(double x, double y, double z, double r = 0, double g = 0, doub
     return {{x, y, z}, unit(r), unit(g), unit(b)};
 }
 
+struct Point2 {
+    double x, y;
+};
+
+struct Rgb {
+    double r, g, b;
+};
+
+// One step along the rings or the spiral, whose five passes are: the face
+// (inner edge, outer edge, at the front), the inner and the outer wall (back,
+// then front), then the outlines of the outer and the inner edge (black).
+void band_step(ExpectedStrip* strip, int pass, Point2 inner, Point2 outer, double front,
+               double back, Rgb c) {
+    std::vector<ExpectedVertex>& v = strip->vertices;
+    switch (pass) {
+        case 0:
+            v.push_back(at(inner.x, inner.y, front, c.r, c.g, c.b));
+            v.push_back(at(outer.x, outer.y, front, c.r, c.g, c.b));
+            break;
+        case 1:
+            v.push_back(at(inner.x, inner.y, back, c.r, c.g, c.b));
+            v.push_back(at(inner.x, inner.y, front, c.r, c.g, c.b));
+            break;
+        case 2:
+            v.push_back(at(outer.x, outer.y, back, c.r, c.g, c.b));
+            v.push_back(at(outer.x, outer.y, front, c.r, c.g, c.b));
+            break;
+        case 3: v.push_back(at(outer.x, outer.y, front)); break;
+        case 4: v.push_back(at(inner.x, inner.y, front)); break;
+    }
+}
+
 }  // namespace
 
 // Every vertex and colour of the three figures at a phase where every
@@ -109,22 +141,7 @@ TEST_F(BandedSolids, NestedRingsFollowTheirFormulasPointByPoint) {
                 const double ix = cx + R * std::sin(theta), iy = cy + R * std::cos(theta);
                 const double ox = cx + 0.15 + (R + 0.2) * std::sin(theta),
                              oy = cy + (R + 0.2) * std::cos(theta);
-                switch (pass) {
-                    case 0:
-                        strip.vertices.push_back(at(ix, iy, 0.2, r, g, b));
-                        strip.vertices.push_back(at(ox, oy, 0.2, r, g, b));
-                        break;
-                    case 1:
-                        strip.vertices.push_back(at(ix, iy, -0.2, r, g, b));
-                        strip.vertices.push_back(at(ix, iy, 0.2, r, g, b));
-                        break;
-                    case 2:
-                        strip.vertices.push_back(at(ox, oy, -0.2, r, g, b));
-                        strip.vertices.push_back(at(ox, oy, 0.2, r, g, b));
-                        break;
-                    case 3: strip.vertices.push_back(at(ox, oy, 0.2)); break;
-                    case 4: strip.vertices.push_back(at(ix, iy, 0.2)); break;
-                }
+                band_step(&strip, pass, {ix, iy}, {ox, oy}, 0.2, -0.2, {r, g, b});
             }
             strips.push_back(strip);
         }
@@ -153,22 +170,7 @@ TEST_F(BandedSolids, SpiralFollowsItsFormulasPointByPoint) {
                 b = 0.2 * (std::sin(2 * u - 10 * td) + 1);
             const double ix = q * std::sin(p), iy = q * std::cos(p);
             const double ox = (q + 0.3) * std::sin(p + 0.2), oy = (q + 0.3) * std::cos(p + 0.2);
-            switch (pass) {
-                case 0:
-                    strip.vertices.push_back(at(ix, iy, 0, r, g, b));
-                    strip.vertices.push_back(at(ox, oy, 0, r, g, b));
-                    break;
-                case 1:
-                    strip.vertices.push_back(at(ix, iy, -0.6, r, g, b));
-                    strip.vertices.push_back(at(ix, iy, 0, r, g, b));
-                    break;
-                case 2:
-                    strip.vertices.push_back(at(ox, oy, -0.6, r, g, b));
-                    strip.vertices.push_back(at(ox, oy, 0, r, g, b));
-                    break;
-                case 3: strip.vertices.push_back(at(ox, oy, 0)); break;
-                case 4: strip.vertices.push_back(at(ix, iy, 0)); break;
-            }
+            band_step(&strip, pass, {ix, iy}, {ox, oy}, 0, -0.6, {r, g, b});
         }
         strips.push_back(strip);
     }
