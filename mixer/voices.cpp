@@ -216,6 +216,17 @@ inline int byte_pair(const int8_t* data, uint64_t pos) {
     return pair;
 }
 
+// The byte pairs of the next frames, one per 16-bit lane kLane..., `pos`
+// advanced by a step before each. A lane number must be a constant of the
+// instruction, hence the pack of them.
+template <int... kLane>
+inline __attribute__((always_inline)) __m128i next_byte_pairs(const int8_t* data, uint64_t& pos,
+                                                              uint64_t step) {
+    __m128i pairs = _mm_setzero_si128();
+    ((pos += step, pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), kLane)), ...);
+    return pairs;
+}
+
 // The run loop four frames at a time. The value is computed in single
 // precision as s0 * 65536 + (s1 - s0) * h: every product and the sum are
 // integers below 2^24, so exact, and equal to scaled_value(). Each output
@@ -233,15 +244,7 @@ inline int add_run_sse2(const int8_t* data, uint64_t* position, uint64_t step, f
     const __m128i frac_step = _mm_set1_epi32(int(uint32_t(4 * step)));
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        __m128i pairs = _mm_setzero_si128();
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 0);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 1);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 2);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 3);
+        const __m128i pairs = next_byte_pairs<0, 1, 2, 3>(data, pos, step);
         // Each 32-bit lane holds its pair twice (bytes s0 s1 s0 s1 from the
         // lowest up): s1 is the top byte, s0 the bottom one, both signed.
         const __m128i twice = _mm_unpacklo_epi16(pairs, pairs);
@@ -285,23 +288,7 @@ __attribute__((target("avx2"))) int add_run_avx2(const int8_t* data, uint64_t* p
     const __m256i last_frames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
-        __m128i pairs = _mm_setzero_si128();
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 0);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 1);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 2);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 3);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 4);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 5);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 6);
-        pos += step;
-        pairs = _mm_insert_epi16(pairs, byte_pair(data, pos), 7);
+        const __m128i pairs = next_byte_pairs<0, 1, 2, 3, 4, 5, 6, 7>(data, pos, step);
         // Each 32-bit lane: s0 in the low and s1 in the high 16 bits, signed.
         const __m256i words = _mm256_cvtepi8_epi16(pairs);
         const __m256i s1 = _mm256_srai_epi32(words, 16);
