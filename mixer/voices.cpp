@@ -16,7 +16,7 @@
 #include <immintrin.h>
 #endif
 
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 
 MixSample mix_samples[MIX_MAX_SAMPLES];
 MixVoice mix_pending_voices[MIX_MAX_VOICES];

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 
 // One converted pattern cell, written over the stored 4-byte cell in place.
 struct PatternCell {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "demo/production.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tools/file_bytes.h"
 #include "tools/wav_writer.h"

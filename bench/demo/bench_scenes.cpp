@@ -16,7 +16,7 @@
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "gfx/gfx.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 
 namespace {

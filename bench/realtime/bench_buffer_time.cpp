@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "demo/production.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 

@@ -31,7 +31,7 @@
 #include "bench/versus/made_modules.h"
 #include "demo/production.h"
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tools/file_bytes.h"
 

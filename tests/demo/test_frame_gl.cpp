@@ -11,7 +11,7 @@
 #include "demo/demo.h"
 #include "gfx/gfx.h"
 #include "gfx/offscreen_gl.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 

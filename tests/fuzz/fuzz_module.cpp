@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/fuzz/fuzz_reset.h"

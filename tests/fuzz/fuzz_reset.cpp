@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player_state.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "tests/kit/module_builder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 #include "tests/robustness/alloc_counter.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 

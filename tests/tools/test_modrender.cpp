@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 #include "tests/kit/run_tool.h"

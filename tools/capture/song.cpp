@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tools/capture/capture.h"
 

@@ -29,7 +29,7 @@
 #include "mixer/fx.h"
 #include "demo/production.h"
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tools/file_bytes.h"
 #include "tools/wav_writer.h"

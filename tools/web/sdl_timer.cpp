@@ -1,7 +1,7 @@
 // SDL_SetTimer for the web build. Emscripten's SDL 1.2 declares it but has
 // no implementation; its SDL_AddTimer fires once (a setTimeout), so the
 // periodic timer re-arms itself for as long as the callback asks. The
-// player's timer fallback (player/snd_sdl.cpp) is what links to it; the
+// player's timer fallback (audio/snd_sdl.cpp) is what links to it; the
 // page itself always plays through the audio device.
 #include <SDL/SDL.h>
 

@@ -23,7 +23,7 @@
 
 #include "demo/demo.h"
 #include "demo/production.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tools/capture/capture.h"
 

@@ -8,9 +8,9 @@
 #include <SDL/SDL.h>
 
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 
 // Written on the main thread before the callback or the timer can run.
 SndOutputMode snd_output_mode = SND_TIMER_FALLBACK;

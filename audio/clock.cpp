@@ -5,9 +5,9 @@
 // Audio thread: snd_render and snd_render_observed. They allocate nothing,
 // lock nothing, print nothing and touch no file.
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 
 int32_t snd_frames_left_in_tick = 0;
 

@@ -4,10 +4,10 @@
 // stereo buffer of any length, running one sequencer tick at each tick
 // boundary and letting the mixer render the frames between them. The SDL
 // audio callback and every offline tool call this same function, so what is
-// tested is what plays. It is SDL-free (player/clock.cpp).
+// tested is what plays. It is SDL-free (audio/clock.cpp).
 //
 // snd_open, pt_start, pt_stop, the callback and the timer fallback are the SDL
-// side (player/snd_sdl.cpp).
+// side (audio/snd_sdl.cpp).
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,7 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
 // SoundDriver is then as it was before the call.
 int snd_open_offline(int rate, int frames);
 
-// --- SDL side (player/snd_sdl.cpp) ------------------------------------------
+// --- SDL side (audio/snd_sdl.cpp) ------------------------------------------
 
 // Timer fallback until snd_open; audio device from snd_open on.
 enum SndOutputMode { SND_TIMER_FALLBACK = 0, SND_AUDIO_DEVICE = 1 };

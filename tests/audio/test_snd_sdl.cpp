@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 
 namespace {
 

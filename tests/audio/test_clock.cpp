@@ -1,4 +1,4 @@
-// The playback clock (player/clock.cpp) driving the real player and mixer:
+// The playback clock (audio/clock.cpp) driving the real player and mixer:
 // where the ticks fall in the output, the position each chunk gets, and an
 // end-to-end render of a small module checked against what its cells imply.
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
-#include "player/audio.h"
+#include "audio/audio.h"
 #include "player/player.h"
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 #include "tests/kit/module_builder.h"
 
 namespace {

@@ -1,3 +1,3 @@
-#include "player/sound_driver.h"
+#include "driver/sound_driver.h"
 
 SoundDriverTable SoundDriver = {};
