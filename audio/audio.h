@@ -55,7 +55,9 @@ extern const char* snd_driver_error;  // "SDL audio error" when the device canno
 // operations), builds the mixer, sets master volume 64. Returns 1, or 0 when
 // the device cannot be opened or the mixer cannot be built; then the device
 // is closed and SoundDriver (and snd_driver_name) are as they were before
-// the call. Main thread, once, before pt_load.
+// the call. Puts the playback clock back to its start, so that a song loaded
+// next starts with a tick. Main thread, before pt_load; the web page opens
+// it again for every run, and each open builds the mixer afresh.
 int snd_open(int rate, int frames);
 // The device half of snd_open: opens it and fills the table's device entries
 // and the voice operations; 0 (table left empty) when SDL refuses the device.

@@ -78,6 +78,8 @@ int snd_open(int rate, int frames) {
         return 0;
     }
     SoundDriver.set_master_volume(64);
+    // What is left of the last run's tick must not shorten this run's first.
+    snd_clock_reset();
     SoundDriver.start();
     return 1;
 }

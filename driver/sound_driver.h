@@ -40,6 +40,10 @@ struct SoundDriverTable {
     void (*set_position)(uint32_t offset);
     // Overall loudness; the player passes 64. Main thread, once.    filled by: mixer
     void (*set_master_volume)(int volume);
+    // Silences every voice and lets go of every sample's data, so that the
+    // memory of the module played before may be freed or overwritten.
+    // Loader, main thread, first thing in pt_load.                  filled by: mixer
+    void (*reset)();
 };
 
 // Empty (all null) at program start; filled once before playback starts.

@@ -5,6 +5,7 @@
 #include "mixer/fx.h"
 #include "mixer/fx_inline.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 FxUnit* fx_echo_new(int channels, int len_a, int len_b, float feedback_a, float feedback_b,
                     float dry, float wet) {

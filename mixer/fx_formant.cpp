@@ -7,6 +7,7 @@
 #include "mixer/fx.h"
 #include "mixer/fx_inline.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 // Each set places five pole pairs at the first five formants of its vowel
 // (at 44,100 Hz); the gain at 0 Hz is about 1.01..1.03 for every set.

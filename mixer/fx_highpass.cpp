@@ -5,6 +5,7 @@
 #include "mixer/fx.h"
 #include "mixer/fx_inline.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 FxHighpass* fx_highpass_new(int channels, float coef_1, float res_1, float coef_2, float res_2) {
     (void)channels;  // every unit processes at most two channels

@@ -2,9 +2,11 @@
 // render loops (fx_echo.cpp, fx_highpass.cpp, fx_formant.cpp) share one
 // definition of the arithmetic and carry the state in registers. The fused
 // render of the standard graph (graph_fused.cpp) does not call these: it
-// restates the echo, high-pass and vowel steps on SSE2 lanes, with the same
-// operations in the same order, and the graph tests compare its output with
-// the units' bit for bit. A change here needs the same change there.
+// restates the echo, high-pass and vowel steps on SSE2 lanes. It gives the
+// same values in every bit, rounding in the same order, though not always by
+// the same operations (the saturator's halvings, for one, are steps of the
+// exponent there); the graph tests compare its output with the units' bit
+// for bit. A change here needs the same change there.
 // Audio thread: allocates nothing, locks nothing, calls no library function.
 #pragma once
 

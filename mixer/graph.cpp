@@ -10,29 +10,26 @@
 #include "mixer/fx_inline.h"
 #include "mixer/graph_fused.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 #include "mixer/standard_graph.h"
 
 MixBus mix_buses[MIX_BUS_COUNT];
 
 namespace {
 
-// What the default allocator handed out during mix_init, so that a second
-// mix_init (tests build the mixer many times) can give it back; the
-// production builds it once. Units made outside mix_init (tests, benchmarks)
-// are kept for good, and listed so that they stay reachable.
+// What the default allocator handed out during mix_init, so that the next
+// mix_init can give it back (the web page builds the mixer for every run,
+// the tests and the fuzzer many times). Units made outside mix_init belong
+// to whoever made them.
 void* default_blocks[64];
 int default_block_count = 0;
-void* kept_blocks[1024];
-int kept_block_count = 0;
 bool building = false;  // inside mix_init
 
 void* allocate_zeroed(size_t bytes) {
     void* p = std::calloc(1, bytes);
-    if (p == nullptr) return nullptr;
-    if (building && default_block_count < int(sizeof default_blocks / sizeof default_blocks[0]))
+    if (p != nullptr && building &&
+        default_block_count < int(sizeof default_blocks / sizeof default_blocks[0]))
         default_blocks[default_block_count++] = p;
-    else if (!building && kept_block_count < int(sizeof kept_blocks / sizeof kept_blocks[0]))
-        kept_blocks[kept_block_count++] = p;
     return p;
 }
 
@@ -149,44 +146,6 @@ int mix_init(int rate, int frames) {
 
 namespace {
 
-// An echo the fused loop can render: the units' own kind, a filter without
-// resonance (the loop leaves the resonance terms out), and line positions
-// inside the active lengths (the loop walks the lines in stretches between
-// wraps, and would leave them otherwise).
-bool echo_fits_fused_loop(const FxEcho* e) {
-    auto inside = [](int32_t position, int32_t length) {
-        return position >= 0 && position < length;
-    };
-    return e->head.render == fx_echo_render && !fx_detail::resonant(*e->filter) &&
-           e->length_a <= e->capacity_a && e->length_b <= e->capacity_b &&
-           inside(e->read_a, e->length_a) && inside(e->write_a, e->length_a) &&
-           inside(e->read_b, e->length_b) && inside(e->write_b, e->length_b);
-}
-
-// The buses hold what the tables describe, with the units mix_init made;
-// anything else takes the general path.
-bool graph_is_standard() {
-    for (int b = 0; b < MIX_BUS_COUNT; ++b) {
-        const MixBus& bus = mix_buses[b];
-        int slot = 0;
-        for (const StandardInput& input : kStandardInputs) {
-            if (input.bus != b) continue;
-            const MixBusInput& live = bus.inputs[slot++];
-            if (live.source != &mix_buses[input.source] || live.gain != input.gain) return false;
-        }
-        for (; slot < MIX_BUS_INPUTS; ++slot)
-            if (bus.inputs[slot].source != nullptr) return false;
-        slot = 0;
-        for (const StandardUnitSlot& unit : kStandardUnits)
-            if (unit.bus == b && bus.units[slot++] != standard_units[int(unit.unit)]) return false;
-        for (; slot < MIX_BUS_UNITS; ++slot)
-            if (bus.units[slot] != nullptr) return false;
-    }
-    return standard_units[int(StandardUnit::formant)]->render == fx_formant_render &&
-           echo_fits_fused_loop(standard_echo(StandardUnit::short_echo)) &&
-           echo_fits_fused_loop(standard_echo(StandardUnit::long_echo));
-}
-
 void render_voices(int frames) {
     for (int n = 0; n < mix_voice_count; ++n) {
         MixVoice* v = &mix_live_voices[n];
@@ -215,12 +174,15 @@ void render_general_graph(int frames, int32_t position, int16_t* out) {
     if (out != nullptr) mix_to_int16(mix_buses[7].buffer, out, frames);
 }
 
+int last_block_frames = 0;  // what mix_tap shows
+
 void render_block(int frames, int32_t position, int16_t* out) {
+    last_block_frames = frames;
     if (mix_takes_fused_path()) {
-        // The fused pass writes every frame of buses 3, 4 and 7 without
-        // reading them first, so only the others need clearing.
+        // The fused pass writes every frame of the buses that sum inputs
+        // without reading them first, so only the others need clearing.
         for (int b = 0; b < MIX_BUS_COUNT; ++b)
-            if (b != 3 && b != 4 && b != 7) mix_bus_clear(&mix_buses[b], frames);
+            if (!standard_bus_sums_inputs(b)) mix_bus_clear(&mix_buses[b], frames);
         render_voices(frames);
         const FusedGraph graph = {
             standard_echo(StandardUnit::short_echo),
@@ -237,8 +199,11 @@ void render_block(int frames, int32_t position, int16_t* out) {
 
 }  // namespace
 
-int mix_takes_fused_path() {
-    return mixer_ready && mix_fused_graph && mix_fused_graph_available() && graph_is_standard();
+int mix_takes_fused_path() { return mixer_ready && mix_fused_graph && mix_fused_graph_available(); }
+
+MixTap mix_tap(int bus) {
+    if (!mixer_ready || bus < 0 || bus >= MIX_BUS_COUNT) return MixTap{nullptr, 0};
+    return MixTap{mix_buses[bus].buffer, last_block_frames};
 }
 
 void mix_render(int16_t* out, int frames, int convert, int32_t position) {

@@ -1,10 +1,11 @@
 // The fused render of the graph that mix_init builds: buses 3 and 4 in one
 // pass over the frames, then bus 7. The left and right channel of a unit sit
 // side by side in the lanes of an SSE2 register, the two echoes in one
-// register of four lanes. Every value is computed with the same operations
-// in the same order as the general bus-by-bus path (graph.cpp with the
-// units' own render functions), so the output is identical; tests compare
-// the two. The pass is built twice, for SSE2 and for AVX-512, and
+// register of four lanes. Every value is the one the general bus-by-bus
+// path (graph.cpp with the units' own render functions) computes, rounded in
+// the same order; where an exact equivalent is cheaper (the saturator's
+// halvings as steps of the exponent) it takes other operations. The output
+// is identical, and tests compare the two. The pass is built twice, for SSE2 and for AVX-512, and
 // mix_render_fused_graph picks by the processor.
 //
 // What bounds it: the vowel filter's sum is one serial chain per frame (a
@@ -20,6 +21,7 @@
 
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 #include "mixer/standard_graph.h"
 
 #include <cstddef>

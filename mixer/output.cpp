@@ -3,6 +3,7 @@
 // Audio thread: mix_to_int16. It allocates nothing, locks nothing, prints
 // nothing and calls no library function.
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,6 @@
 // The graph mix_init builds, described once: which samples feed which voice
 // bus, the effect units with their settings, and every bus input in slot
-// order. mix_init builds from these tables, the check that picks the fused
-// render compares the live buses with them, and the fused render takes its
+// order. mix_init builds from these tables, and the fused render takes its
 // gains from them (and fails to compile if their shape changes).
 // Internal to the mixer.
 #pragma once
@@ -48,3 +47,11 @@ constexpr StandardInput kStandardInputs[] = {
     {3, 2, 1.0f}, {4, 1, 1.0f}, {4, 3, 1.0f}, {7, 0, 0.6f},
     {7, 1, 0.5f}, {7, 2, 0.5f}, {7, 3, 0.5f}, {7, 4, 0.3f},
 };
+
+// 1 for a bus that sums inputs (3, 4 and the output bus 7): the fused pass
+// writes every frame of those, so a render need not clear them first.
+constexpr bool standard_bus_sums_inputs(int bus) {
+    for (const StandardInput& input : kStandardInputs)
+        if (input.bus == bus) return true;
+    return false;
+}

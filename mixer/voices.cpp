@@ -7,6 +7,7 @@
 // mix_render). They allocate nothing, lock nothing, print nothing and touch
 // no file.
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,6 +46,7 @@ void mix_install() {
     SoundDriver.set_position = mix_set_position;
     SoundDriver.set_master_volume = mix_set_master_volume;
     SoundDriver.set_voice_count = mix_set_voice_count;
+    SoundDriver.reset = mix_reset;
 }
 
 // --- Resets ---------------------------------------------------------------------
@@ -59,6 +61,19 @@ void mix_voice_reset(MixVoice* voice) {
 void mix_sample_reset(MixSample* sample) {
     std::memset(sample, 0, sizeof *sample);
     sample->bus = &mix_buses[0];
+}
+
+void mix_reset() {
+    for (int n = 0; n < MIX_MAX_VOICES; ++n) {
+        mix_voice_reset(&mix_pending_voices[n]);
+        mix_voice_reset(&mix_live_voices[n]);
+    }
+    mix_current_voice = &mix_pending_voices[0];
+    for (MixSample& sample : mix_samples) {
+        MixBus* const bus = sample.bus;  // the routing belongs to the graph, not the song
+        mix_sample_reset(&sample);
+        sample.bus = bus;
+    }
 }
 
 // --- The voice operations -------------------------------------------------------

@@ -189,6 +189,10 @@ int pt_channel_count() { return pt_channels; }
 const char* pt_error() { return error_text; }
 
 int pt_load(uint8_t* buffer, size_t length) {
+    // The voices may still point into the module loaded before, whose memory
+    // the caller may already have freed or filled with this one. Without a
+    // driver yet there are no voices to silence.
+    if (SoundDriver.reset != nullptr) SoundDriver.reset();
     // The position reads 0 while loading and after a failed load.
     pt_order_index = 0;
     pt_row = 0;

@@ -13,6 +13,7 @@
 #include "demo/production.h"
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 #include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"

@@ -12,6 +12,7 @@ void install_silent_driver() {
         return 1;
     };
     SoundDriver.set_voice_count = [](int) {};
+    SoundDriver.reset = [] {};
     SoundDriver.select_voice = [](int) {};
     SoundDriver.set_sample = [](int) {};
     SoundDriver.set_period = [](int) {};

@@ -31,6 +31,7 @@
 #include "bench/versus/made_modules.h"
 #include "demo/production.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 #include "audio/audio.h"
 #include "player/player.h"
 #include "tools/file_bytes.h"

@@ -3,13 +3,16 @@
 // end-to-end render of a small module checked against what its cells imply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 #include "audio/audio.h"
 #include "player/player.h"
 #include "driver/sound_driver.h"
@@ -131,6 +134,28 @@ TEST(Clock, ChunksTakeThePositionAfterTheirTick) {
     EXPECT_EQ(pt_position(), 2u);
     auto* formant = reinterpret_cast<FxFormant*>(mix_buses[3].units[1]);
     EXPECT_EQ(formant->set, 1);
+}
+
+// The caller may free a module's memory as soon as the next one is loaded:
+// the voices let go of it (a voice still reading it shows as a use after
+// free under AddressSanitizer, and as sound here).
+TEST(Clock, LoadingAnotherModuleLetsGoOfTheOneBefore) {
+    ModBuilder playing = square_song();
+    playing.cell(0, 0, 0, 13, 254, 0, 0);  // sample 13: the dry bus, no echo to ring on
+    auto first = std::make_unique<std::vector<uint8_t>>(playing.build());
+    ASSERT_EQ(snd_open_offline(44100, 4096), 1);
+    ASSERT_EQ(pt_load(first->data(), first->size()), 1);
+    std::vector<int16_t> out(2 * 4096);
+    snd_render(out.data(), 4096);
+    int peak = 0;
+    for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+    ASSERT_GT(peak, 10000) << "the first module sounds";
+
+    first.reset();
+    std::vector<uint8_t> silent = ModBuilder().build();
+    ASSERT_EQ(pt_load(silent.data(), silent.size()), 1) << pt_error();
+    snd_render(out.data(), 4096);
+    for (int16_t v : out) ASSERT_EQ(v, 0);
 }
 
 TEST(Clock, WithoutASongItRendersSilenceAndRunsNoTick) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 #include "audio/audio.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
@@ -142,6 +143,25 @@ TEST(AudioDevice, CallbackRendersWholeFramesOnly) {
     EXPECT_EQ(snd_frames_left_in_tick, 882 - 100);
     pt_stop();
     SDL_Quit();
+}
+
+// The web page's "play again": a second open and load must give the first
+// run's samples, not start in the middle of the tick the first run left.
+TEST(AudioDevice, ASecondRunSoundsAsTheFirst) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<uint8_t> runs[2];
+    for (std::vector<uint8_t>& stream : runs) {
+        SDL_Init(SDL_INIT_AUDIO);
+        ASSERT_EQ(snd_open(44100, 4096), 1);
+        load_kick_song();
+        stream.assign(4 * 1500, 0);
+        // Paused, so these calls are the only ones; 1,500 frames end inside the second tick.
+        snd_audio_callback(nullptr, stream.data(), int(stream.size()));
+        EXPECT_EQ(snd_frames_left_in_tick, 2 * 882 - 1500);
+        pt_stop();
+        SDL_Quit();
+    }
+    EXPECT_TRUE(runs[0] == runs[1]);
 }
 
 // The state of a program that never opened a device (earlier tests of this

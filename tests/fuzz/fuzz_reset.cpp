@@ -29,10 +29,10 @@ void zk_fuzz_restore_start_state() {
 }
 
 bool zk_fuzz_mix_is_finite() {
-    for (const MixBus& bus : mix_buses) {
-        if (!bus.buffer) continue;
-        for (int k = 0; k < bus.frames * bus.channels; ++k)
-            if (!std::isfinite(bus.buffer[k])) return false;
+    for (int b = 0; b < MIX_BUS_COUNT; ++b) {
+        const MixTap tap = mix_tap(b);
+        for (int k = 0; k < 2 * tap.frames; ++k)
+            if (!std::isfinite(tap.samples[k])) return false;
     }
     return true;
 }

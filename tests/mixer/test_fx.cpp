@@ -9,6 +9,7 @@
 
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "mixer/fx.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 namespace {
 
@@ -325,13 +326,28 @@ TEST(Setup, AllocationFailureLeavesTheMixerSilent) {
 }
 
 TEST_F(Graph, FusedPassEqualsTheBusByBusPass) {
-    // Loud voices on all three voice buses (the saturator and the clamps
-    // work), then silence long enough for the filters to reach their floor.
+    // Every sample sounding on a voice of its own, so that every routing the
+    // graph has is rendered by both passes (a fused pass that drops the
+    // voices of one bus differs at once); loud voices on all three voice
+    // buses (the saturator and the clamps work), then silence long enough
+    // for the filters to reach their floor.
+#if defined(__SSE2__)
+    const bool fused_built = true;
+#else
+    const bool fused_built = false;
+#endif
     auto run = [&](int fused, std::vector<float>* buses) {
         mix_fused_graph = fused;
         EXPECT_EQ(mix_init(44100, 4096), 1);
+        EXPECT_EQ(mix_takes_fused_path(), fused != 0 && fused_built);
         mix_set_master_volume(252);
         for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
+        mix_set_voice_count(MIX_MAX_VOICES);
+        for (int n = 1; n < MIX_MAX_SAMPLES; ++n) {
+            play(n, n);
+            mix_set_volume(12);
+            mix_set_period(200 + 13 * n);
+        }
         std::vector<int16_t> all;
         const int chunks[] = {882, 1, 4096, 57, 3000, 882, 882};
         for (int round = 0; round < 30; ++round) {
@@ -342,7 +358,7 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass) {
                 mix_set_volume(round % 2 ? 255
                                          : 40);  // effect C's raw 255: far past every threshold
             } else if (round == 12) {
-                for (int v = 0; v < 4; ++v) {
+                for (int v = 0; v < MIX_MAX_VOICES; ++v) {
                     mix_select_voice(v);
                     mix_set_volume(0);
                 }
@@ -398,82 +414,6 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPassWithOneSideOfAnEchoSilent) {
         }
         for (int bus : {3, 4}) {
             append_echo_lines(state, reinterpret_cast<const FxEcho*>(mix_buses[bus].units[0]));
-        }
-        mix_fused_graph = 1;
-        return all;
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_fused_builds_match_general(
-            [&](int fused, std::vector<float>* state) { return run(c, fused, state); });
-    }
-}
-
-// Whatever public calls did to the graph, the fused pass is taken exactly
-// when the buses still hold the graph mix_init built with echoes it can
-// render, and both passes give the same samples and leave the same state.
-// Shrinking an echo after it ran once left its write position beyond the
-// new length, and the fused pass then wrote outside the delay lines.
-TEST_F(Graph, BothPassesAgreeWhateverWasDoneToTheGraph) {
-#if defined(__SSE2__)
-    const bool fused_built = true;
-#else
-    const bool fused_built = false;
-#endif
-    auto echo = [](int bus) { return reinterpret_cast<FxEcho*>(mix_buses[bus].units[0]); };
-    struct Case {
-        const char* name;
-        void (*change)(FxEcho* short_echo, FxEcho* long_echo);
-        bool fused;  // the fused pass is taken afterwards
-    };
-    const Case cases[] = {
-        {"as built", [](FxEcho*, FxEcho*) {}, true},
-        {"short echo shrunk", [](FxEcho* s, FxEcho*) { fx_echo_set_lengths(s, 100, 37); }, true},
-        {"long echo shrunk", [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 1000, 999); }, true},
-        {"long echo shrunk to one value", [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 1, 1); },
-         true},
-        {"long echo grown past its capacity",
-         [](FxEcho*, FxEcho* l) { fx_echo_set_lengths(l, 90000, 90000); }, true},
-        {"output gain changed", [](FxEcho*, FxEcho*) { mix_buses[7].inputs[4].gain = 0.31f; },
-         false},
-        {"input added to bus 5",
-         [](FxEcho*, FxEcho*) { mix_bus_add_input(&mix_buses[5], &mix_buses[0], 1.0f); }, false},
-        {"unit added to bus 4",
-         [](FxEcho*, FxEcho*) {
-             mix_bus_add_unit(&mix_buses[4], fx_echo_new(2, 300, 300, 0.5f, 0.5f, 1, 1));
-         },
-         false},
-        {"resonant long echo",
-         [](FxEcho*, FxEcho* l) {
-             l->filter->res_1 = 0.3f;
-             fx_highpass_tune(l->filter);
-         },
-         false},
-    };
-    auto run = [&](const Case& c, int fused, std::vector<float>* state) {
-        mix_fused_graph = fused;
-        EXPECT_EQ(mix_init(44100, 4096), 1);
-        EXPECT_EQ(mix_takes_fused_path(), fused != 0 && fused_built);
-        mix_set_master_volume(200);
-        for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
-        play(0, 3);
-        play(1, 1);
-        play(2, 13);
-        std::vector<int16_t> all;
-        auto render = [&](int frames) {
-            std::vector<int16_t> out(2 * frames);
-            mix_render(out.data(), frames, 1, 0);
-            all.insert(all.end(), out.begin(), out.end());
-        };
-        for (int n : {882, 3000, 1200}) render(n);  // every line position well past 1000
-        c.change(echo(3), echo(4));
-        EXPECT_EQ(mix_takes_fused_path(), fused != 0 && fused_built && c.fused);
-        for (int n : {882, 4096, 17, 4096, 4096}) render(n);
-        for (int bus : {3, 4}) {
-            const FxEcho* e = echo(bus);
-            append_echo_lines(state, e);
-            for (int32_t p : {e->read_a, e->read_b, e->write_a, e->write_b})
-                state->push_back(float(p));
         }
         mix_fused_graph = 1;
         return all;

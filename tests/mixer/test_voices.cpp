@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mixer/mixer.h"
+#include "mixer/mixer_state.h"
 
 namespace {
 

@@ -29,6 +29,7 @@ inline void install_recording_driver() {
         return 1;
     };
     SoundDriver.set_voice_count = [](int n) { record("voices " + std::to_string(n)); };
+    SoundDriver.reset = [] { record("reset"); };
     SoundDriver.select_voice = [](int n) { record("voice " + std::to_string(n)); };
     SoundDriver.set_sample = [](int n) { record("sample " + std::to_string(n)); };
     SoundDriver.set_period = [](int p) { record("period " + std::to_string(p)); };

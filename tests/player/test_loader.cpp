@@ -41,7 +41,8 @@ TEST(Loader, TagsGiveTheirChannelCount) {
             EXPECT_EQ(calls.back(), "voices " + std::to_string(c.channels)) << c.tag;
         } else {
             EXPECT_STREQ(pt_error(), UNKNOWN_TYPE) << c.tag;
-            EXPECT_TRUE(calls.empty()) << c.tag << ": nothing registered";
+            // Only the reset that lets go of the song before: nothing registered.
+            EXPECT_EQ(calls, std::vector<std::string>{"reset"}) << c.tag;
             EXPECT_EQ(pt_position(), 0u);
         }
     }
@@ -80,7 +81,7 @@ TEST(Loader, RejectsDataItCannotHoldWithAClearText) {
         std::vector<std::string> calls = calls_of_load(c.image, &ok);
         EXPECT_EQ(ok, 0) << c.what;
         EXPECT_STREQ(pt_error(), c.error) << c.what;
-        EXPECT_TRUE(calls.empty()) << c.what;
+        EXPECT_EQ(calls, std::vector<std::string>{"reset"}) << c.what;
         EXPECT_EQ(loaded_module, before) << c.what << ": no pattern converted";
         EXPECT_EQ(pt_song_loaded(), 0) << c.what;
         EXPECT_EQ(pt_position(), 0u) << c.what;
@@ -107,9 +108,17 @@ TEST(Loader, RegistersSamplesInOrderWithTheirLoops) {
     int ok = 0;
     std::vector<std::string> calls = calls_of_load(mod.build(), &ok);
     ASSERT_EQ(ok, 1);
+    // The reset first: the voices let go of whatever module played before.
     const std::vector<std::string> expected = {
-        "define 1 16 0 0 0",   "define 3 16 4 6 0",   "define 4 16 4 8 1", "define 7 16 8 16 1",
-        "define 8 16 14 16 0", "define 9 16 16 16 0", "define 31 2 0 0 0", "voices 4",
+        "reset",
+        "define 1 16 0 0 0",
+        "define 3 16 4 6 0",
+        "define 4 16 4 8 1",
+        "define 7 16 8 16 1",
+        "define 8 16 14 16 0",
+        "define 9 16 16 16 0",
+        "define 31 2 0 0 0",
+        "voices 4",
     };
     EXPECT_EQ(calls, expected);
 }
@@ -137,8 +146,8 @@ TEST(Loader, SamplesCutShortKeepWhatIsThere) {
         return 1;
     };
     ASSERT_EQ(pt_load(loaded_module.data(), loaded_module.size()), 1);
-    EXPECT_EQ(driver_calls,
-              (std::vector<std::string>{"define 1 8 0 0 0", "define 2 10 4 10 1", "voices 4"}));
+    EXPECT_EQ(driver_calls, (std::vector<std::string>{"reset", "define 1 8 0 0 0",
+                                                      "define 2 10 4 10 1", "voices 4"}));
     const int8_t* end =
         reinterpret_cast<const int8_t*>(loaded_module.data() + loaded_module.size());
     EXPECT_EQ(data[2] + 10, end);

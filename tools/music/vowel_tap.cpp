@@ -16,8 +16,8 @@
 // (the vowel set changes between mixer renders, so the cuts must be the
 // same). Every mixer render inside a buffer is followed by a tick or by the
 // end of the buffer, so the bus buffers are read there and hold exactly that
-// render's frames. The bus-by-bus graph pass is chosen because only it leaves
-// every bus filled; the fused pass gives the same output without them.
+// render's frames, which the mixer's tap shows (both graph passes leave every
+// bus filled).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "mixer/fx.h"
 #include "demo/production.h"
+#include "mixer/fx.h"
 #include "mixer/mixer.h"
 #include "audio/audio.h"
 #include "player/player.h"
@@ -120,8 +120,11 @@ struct TapState {
 void take_chunk(TapState& s, int end) {
     const int frames = end - s.chunk_start;
     if (frames <= 0) return;
-    const float* in_bus = mix_buses[kInputBus].buffer;
-    const float* filter_bus = mix_buses[kFilterBus].buffer;
+    const MixTap in = mix_tap(kInputBus), filter = mix_tap(kFilterBus);
+    // One render between two ticks is one block of the mixer: the tap holds all of it.
+    if (in.frames != frames || filter.frames != frames) fail("the mixer's tap missed a render");
+    const float* in_bus = in.samples;
+    const float* filter_bus = filter.samples;
     s.bytes.clear();
     for (int f = 0; f < frames; ++f) {
         put_float(s.bytes, in_bus[2 * f]);
@@ -155,7 +158,6 @@ int main(int argc, char** argv) {
     if (!snd_open_offline(kRate, kBufferFrames)) fail("not enough memory for the mixer");
     if (module.empty() || !pt_load(module.data(), module.size()))
         fail(std::string(o.module_path) + ": " + (module.empty() ? "empty file" : pt_error()));
-    mix_fused_graph = 0;
 
     std::FILE* tap = std::fopen(o.tap_path, "wb");
     if (tap == nullptr)
