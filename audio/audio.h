@@ -22,7 +22,12 @@ void snd_render(int16_t* out, int frames);
 // snd_render starts with a tick).
 extern int32_t snd_frames_left_in_tick;
 
-// Puts the clock back to its start state (the next snd_render starts with a tick).
+// Song frames rendered since the clock's last reset: the frame at which the
+// next snd_render starts. Audio thread (or a tool's own thread).
+extern uint64_t snd_frames_rendered;
+
+// Puts the clock back to its start state (the next snd_render starts with a
+// tick, at song frame 0) and forgets the heard clock's ticks and timing.
 void snd_clock_reset();
 
 // Called by snd_render_observed right after each tick (pt_tick,
@@ -86,3 +91,33 @@ void snd_audio_callback(void* userdata, uint8_t* stream, int length);
 // pt_update_trigger_ages. Returns `interval`, which keeps the timer periodic.
 // Timer thread.
 uint32_t snd_timer_callback(uint32_t interval);
+
+// A monotonic clock in microseconds: the device's timing and the frames'
+// readings of the heard clock are taken on it. Any thread.
+int64_t snd_now_us();
+
+// --- The desktop output's latency (audio/output_latency.cpp) ------------------
+
+// The range a user may give as the output's latency (milliseconds).
+constexpr int SND_LATENCY_OVERRIDE_MIN_MS = 0;
+constexpr int SND_LATENCY_OVERRIDE_MAX_MS = 1000;
+
+// The user's word for the output's latency: from the moment the device
+// takes a buffer (at its own pace) to the moment its first frame is heard.
+// Returns 1, or 0 (nothing changed) outside the range above. Main thread,
+// before snd_latency_start.
+int snd_set_latency_override_ms(int ms);
+
+// After snd_open: the latency the heard clock uses is the user's override,
+// else what the sound server reports (asked a few times a second when SDL
+// plays through PulseAudio or PipeWire), else one device buffer of the
+// length the device asks for (none for SDL's disk and dummy drivers), for a
+// device at `rate` Hz. Main thread.
+void snd_latency_start(int rate);
+// Stops asking the sound server (before SDL_Quit). Main thread.
+void snd_latency_stop();
+// The latency in microseconds, as above. Main thread.
+int64_t snd_output_latency_us();
+// The song frame the listener hears now (snd_heard_frame_at with the
+// device's rate and the latency above). Main thread.
+double snd_heard_frame_now();

@@ -4,14 +4,20 @@
 //
 // Audio thread: snd_render and snd_render_observed. They allocate nothing,
 // lock nothing, print nothing and touch no file.
-#include "mixer/mixer.h"
 #include "audio/audio.h"
+#include "audio/heard_clock.h"
+#include "mixer/mixer.h"
 #include "player/player.h"
 #include "driver/sound_driver.h"
 
 int32_t snd_frames_left_in_tick = 0;
+uint64_t snd_frames_rendered = 0;
 
-void snd_clock_reset() { snd_frames_left_in_tick = 0; }
+void snd_clock_reset() {
+    snd_frames_left_in_tick = 0;
+    snd_frames_rendered = 0;
+    snd_heard_reset();
+}
 
 void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void* context) {
     int written = 0;
@@ -21,12 +27,14 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
             if (!pt_song_loaded()) {
                 // Nothing to clock: no tick, and no loop waiting for a tick length.
                 mix_render(out + 2 * written, frames - written, 1, position);
+                snd_frames_rendered += uint64_t(frames);
                 return;
             }
             pt_tick();
             position = int32_t(pt_position());
             pt_update_trigger_ages();
             pt_update_tick_length();
+            snd_heard_record_tick(snd_frames_rendered + uint64_t(written));
             snd_frames_left_in_tick = pt_samples_per_tick;
             // A tick length that is not positive cannot come from a tempo of
             // 32..255; should it ever, the rest of the buffer is one tick.
@@ -39,6 +47,7 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
         snd_frames_left_in_tick -= n;
         written += n;
     }
+    snd_frames_rendered += uint64_t(frames);
 }
 
 void snd_render(int16_t* out, int frames) { snd_render_observed(out, frames, nullptr, nullptr); }

@@ -7,8 +7,11 @@
 // before the device is un-paused or after it has been closed.
 #include <SDL/SDL.h>
 
-#include "mixer/mixer.h"
+#include <chrono>
+
 #include "audio/audio.h"
+#include "audio/heard_clock.h"
+#include "mixer/mixer.h"
 #include "player/player.h"
 #include "driver/sound_driver.h"
 
@@ -20,6 +23,7 @@ const char* snd_driver_error = "";
 namespace {
 
 uint32_t timer_interval_ms = 1000;
+int device_rate = 0;  // what snd_open opened, for the heard clock
 int mixer_ready = 0;  // what mix_init said, for snd_open to report
 
 void sdl_init(int rate, int frames) { mixer_ready = mix_init(rate, frames); }
@@ -64,6 +68,7 @@ int snd_sdl_install(int rate, int frames) {
 
 int snd_open(int rate, int frames) {
     snd_output_mode = SND_AUDIO_DEVICE;
+    device_rate = rate;
     const SoundDriverTable before = SoundDriver;
     const char* const name_before = snd_driver_name;
     if (!snd_sdl_install(rate, frames)) return 0;
@@ -113,7 +118,15 @@ void snd_audio_callback(void* userdata, uint8_t* stream, int length) {
     if (snd_output_mode != SND_AUDIO_DEVICE) return;
     const int frames = length / 4;
     if (frames <= 0) return;
+    // The device's length, not the one asked for: SDL may have obtained another.
+    snd_heard_device_took(snd_frames_rendered, frames, device_rate, snd_now_us());
     snd_render(reinterpret_cast<int16_t*>(stream), frames);
+}
+
+int64_t snd_now_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 uint32_t snd_timer_callback(uint32_t interval) {

@@ -1,8 +1,13 @@
 // The SDL frame loop: draw, swap, drain the events, as fast as the swap
-// returns. Animation follows the clock and the song, never the frame count.
+// returns. Animation follows the song as it is heard, never the frame count:
+// the demo time is the heard song frame over the output rate, so pictures
+// hold while the sound stalls and go on with it.
 #include <SDL/SDL.h>
 
+#include "audio/audio.h"
+#include "audio/heard_clock.h"
 #include "demo/demo.h"
+#include "demo/production.h"
 
 namespace {
 
@@ -21,7 +26,9 @@ void demo_drain_events(DemoState& state) {
 
 void demo_run_frames(DemoState& state) {
     do {
-        demo_frame(state, SDL_GetTicks());
+        const double heard = snd_heard_frame_now();
+        snd_heard_look(heard);
+        demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
         SDL_GL_SwapBuffers();
         demo_drain_events(state);
     } while (!state.quit);

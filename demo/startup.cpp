@@ -11,6 +11,7 @@
 #include "demo/production.h"
 #include "gfx/gfx.h"
 #include "audio/audio.h"
+#include "audio/heard_clock.h"
 #include "player/player.h"
 
 namespace {
@@ -31,10 +32,17 @@ int demo_fail(const char* line) {
 
 uint32_t demo_clock_ms() { return SDL_GetTicks(); }
 
+// The song as the listener hears it now.
+uint32_t heard_position_now() {
+    snd_heard_look(snd_heard_frame_now());
+    return snd_heard_position();
+}
+
 }  // namespace
 
 int demo_startup() {
     if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return demo_fail("VYL failure\n");
+    snd_latency_start(DEMO_OUTPUT_RATE);
 
     FILE* file = std::fopen("data/afro.mod", "rb");
     if (file == nullptr) return demo_fail("Mod not found\n");
@@ -55,7 +63,10 @@ int demo_startup() {
     }
     if (!pt_start(1)) return demo_fail("zorvandu: playback did not start\n");
 
-    if (!demo_wait_first_row(pt_position, demo_clock_ms, kFirstRowLimitMs)) {
+    // The frames show the song as it is heard, from its first row on.
+    demo_song = DemoSongView{snd_heard_position, snd_heard_trigger_age};
+    if (!demo_wait_first_row(heard_position_now, demo_clock_ms, kFirstRowLimitMs)) {
+        snd_latency_stop();
         pt_stop();
         return demo_fail(
             "zorvandu: the audio device never asked for sound; the music did not start\n");
@@ -63,4 +74,7 @@ int demo_startup() {
     return 1;
 }
 
-void demo_shutdown() { pt_stop(); }
+void demo_shutdown() {
+    snd_latency_stop();
+    pt_stop();
+}

@@ -16,6 +16,13 @@
 // the player and the mixer are the desktop's own. Emscripten's SDL 1.2 runs
 // the audio callback on the page's main thread, between frames, through the
 // same snd_render the desktop's audio thread uses.
+//
+// The frames show the song as it is heard: Emscripten's SDL schedules each
+// buffer on Web Audio's clock right after rendering it, so the frames given
+// end at its next play time, and Web Audio says which moment of its clock
+// leaves the speakers now. The demo time is that heard song frame over the
+// output rate, so a tab that was frozen or starved of sound goes on with the
+// sound, not ahead of it.
 #include <SDL/SDL.h>
 #include <GL/gl.h>
 #include <emscripten.h>
@@ -27,6 +34,7 @@
 #include "demo/production.h"
 #include "gfx/gfx.h"
 #include "audio/audio.h"
+#include "audio/heard_clock.h"
 #include "player/player.h"
 
 namespace {
@@ -44,7 +52,13 @@ WebPhase phase = WEB_TITLE;
 DemoState state;
 uint32_t waiting_since_ms = 0;
 int canvas_width = 640, canvas_height = 480;
-uint32_t skipped_ms = 0;  // ?seek: song time rendered silently before the run
+
+// Buffers Emscripten's SDL keeps queued: two while the page is shown (close
+// to a sound card's latency), and more than a second's worth while it is
+// hidden, when the browser runs the feeding timers about once a second and
+// a shallow queue runs dry between them.
+constexpr int kQueuedBuffersShown = 2;
+constexpr int kQueuedBuffersHidden = 16;
 
 // The page's hooks; each takes at most one text.
 void web_tell_page(const char* event, const char* text) {
@@ -87,6 +101,67 @@ size_t web_read_module() {
     return length;
 }
 
+// The song frame heard now; negative before the first buffer is scheduled.
+double web_heard_frame() {
+    if (snd_heard_device_timing().buffers_taken == 0) return -1.0;
+    const double queued = EM_ASM_DOUBLE({
+        var audio = SDL.audio;
+        var context = SDL.audioContext;
+        if (!audio || !context) return 0;
+        // The moment of the context's clock that leaves the output now.
+        var heard = context.currentTime - (context.outputLatency || context.baseLatency || 0);
+        if (context.getOutputTimestamp) {
+            var stamp = context.getOutputTimestamp();
+            if (stamp.contextTime > 0)
+                heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+        }
+        return audio.nextPlayTime - heard;
+    });
+    return snd_heard_frame_from_queue(queued, DEMO_OUTPUT_RATE);
+}
+
+// Sound still scheduled from a run that ended must not play into the next:
+// every buffer source the context makes is kept until it ends, and stopped
+// here.
+void web_silence_scheduled_sound() {
+    EM_ASM({
+        var context = SDL.audioContext;
+        if (!context) return;
+        if (!context.zkSources) {
+            context.zkSources = new Set();
+            var make = context.createBufferSource.bind(context);
+            context.createBufferSource = function() {
+                var source = make();
+                context.zkSources.add(source);
+                source.addEventListener(
+                    "ended", function() { context.zkSources.delete(source); });
+                return source;
+            };
+        }
+        context.zkSources.forEach(function(source) {
+            try {
+                source.stop();
+            } catch (e) {}
+            source.disconnect();
+        });
+        context.zkSources.clear();
+    });
+}
+
+void web_stop_sound() {
+    pt_stop();
+    web_silence_scheduled_sound();
+}
+
+// The queue's depth for the page as it is now, shown or hidden.
+void web_set_queue_depth() {
+    EM_ASM(
+        {
+            if (SDL.audio) SDL.audio.numSimultaneouslyQueuedBuffers = document.hidden ? $1 : $0;
+        },
+        kQueuedBuffersShown, kQueuedBuffersHidden);
+}
+
 void web_clear() {
     glViewport(0, 0, canvas_width, canvas_height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -94,26 +169,27 @@ void web_clear() {
 }
 
 void web_wait_step() {
-    if (pt_position() <= 1500) {
-        // The first row: the desktop takes its time origin here.
-        state.time_origin = SDL_GetTicks() - skipped_ms;
+    // The first row heard (or, after a seek, the first tick heard).
+    if (snd_heard_look(web_heard_frame())) {
         web_discard_events();
         phase = WEB_RUNNING;
         web_tell_page("running", nullptr);
         return;
     }
     if (uint32_t(SDL_GetTicks() - waiting_since_ms) >= kFirstRowLimitMs) {
-        pt_stop();
+        web_stop_sound();
         web_fail("The browser never asked for sound, so the music did not start.");
     }
 }
 
 void web_run_step() {
     glViewport(0, 0, canvas_width, canvas_height);
-    demo_frame(state, SDL_GetTicks());
+    const double heard = web_heard_frame();
+    snd_heard_look(heard);
+    demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
     web_drain_events();
     if (state.quit) {
-        pt_stop();
+        web_stop_sound();
         phase = WEB_ENDED;
         web_tell_page("ended", nullptr);
     }
@@ -148,12 +224,15 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
         web_fail("The music (data/afro.mod) is missing from the page's data.");
         return 0;
     }
+    // Nothing of a run ended early may still be playing when this one starts.
+    web_silence_scheduled_sound();
     if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) {
         web_fail("The browser refused to play sound (no Web Audio output).");
         return 0;
     }
+    web_set_queue_depth();
     if (!pt_load(web_module_buffer, length)) {
-        pt_stop();
+        web_stop_sound();
         char line[200];
         std::snprintf(line, sizeof line, "The music could not be read: %s", pt_error());
         web_fail(line);
@@ -161,29 +240,21 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     }
     demo_state_init(state);
     demo_pulse_reset();
-    skipped_ms = 0;
     if (seek_seconds > 0.0) {
-        // Whole device buffers, as the audio callback renders them.
+        // Whole device buffers, as the audio callback renders them; the heard
+        // clock then starts at the song frame where they end.
         static int16_t discard[2 * DEMO_DEVICE_FRAMES];
         const int buffers = int(seek_seconds * DEMO_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
         for (int i = 0; i < buffers; ++i) snd_render(discard, DEMO_DEVICE_FRAMES);
-        skipped_ms = uint32_t(double(buffers) * DEMO_DEVICE_FRAMES * 1000.0 / DEMO_OUTPUT_RATE);
     }
     if (!pt_start(1)) {
-        pt_stop();
+        web_stop_sound();
         web_fail("The music could not be started.");
         return 0;
     }
     waiting_since_ms = SDL_GetTicks();
     phase = WEB_WAITING;
     web_tell_page("waiting", nullptr);
-    // A seek has run the first tick already, and the position it stands at
-    // may read above the wait's threshold: the run starts at once.
-    if (skipped_ms > 0) {
-        state.time_origin = waiting_since_ms - skipped_ms;
-        phase = WEB_RUNNING;
-        web_tell_page("running", nullptr);
-    }
     return 1;
 }
 
@@ -226,6 +297,21 @@ int main() {
         return 0;
     }
     std::fclose(module);
+    // A page being hidden fills its deeper queue at once, before the
+    // browser slows its timers down.
+    EM_ASM(
+        {
+            document.addEventListener(
+                "visibilitychange", function() {
+                    var audio = SDL.audio;
+                    if (!audio) return;
+                    audio.numSimultaneouslyQueuedBuffers = document.hidden ? $1 : $0;
+                    if (document.hidden && !audio.paused && audio.queueNewAudioData)
+                        audio.queueNewAudioData();
+                });
+        },
+        kQueuedBuffersShown, kQueuedBuffersHidden);
+    demo_song = DemoSongView{snd_heard_position, snd_heard_trigger_age};
     web_tell_page("title", nullptr);
     // 0 fps: the browser's own frame callback (requestAnimationFrame).
     emscripten_set_main_loop(web_frame, 0, 0);

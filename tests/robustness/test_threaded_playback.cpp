@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/heard_clock.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 
@@ -149,4 +150,50 @@ TEST(ThreadedPlayback, PositionIsNeverTornAcrossAnOrderChange) {
     EXPECT_EQ(bad_ages, 0);
     EXPECT_GT(ticks.load(), 10000);
     EXPECT_GT(std::count(seen.begin(), seen.end(), true), 10) << "the reader saw the song move";
+}
+
+// The heard clock as the frames read it while the audio thread records its
+// ticks and the device's timing: every song position read through it is one
+// the song really has, every age a whole one, and the heard frame only goes
+// forward and never past the frames given.
+TEST(ThreadedPlayback, HeardClockIsReadWholeWhileTheAudioThreadRecords) {
+    ModBuilder m = mod_all_effects();
+    m.cell(0, 0, 0, 18, 428, 15, 1);  // one tick per row: many position changes
+    const std::vector<uint8_t> bytes = m.build();
+    snd_open_offline(44100, 4096);
+    const PositionSet shown = positions_between_ticks(bytes, 20000);
+    snd_clock_reset();
+
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        static int16_t out[4096 * 2];
+        for (int k = 0; k < 300; ++k) {
+            // The device's pace on a clock of its own: 4,096 frames at 44.1 kHz.
+            snd_heard_device_took(snd_frames_rendered, 4096, 44100, int64_t(k) * 92880);
+            snd_render(out, 4096);
+        }
+        done.store(true, std::memory_order_release);
+    });
+
+    long reads = 0, bad_positions = 0, bad_ages = 0, backwards = 0;
+    double last = -1.0;
+    while (!done.load(std::memory_order_acquire)) {
+        // Far in the future: the newest frame given, whose ticks are being written.
+        const double heard = snd_heard_frame_at(int64_t(1) << 40, 44100, 0);
+        if (heard < last) ++backwards;
+        last = heard;
+        for (double frame : {heard, heard - 20000.0}) {
+            if (!snd_heard_look(frame)) continue;
+            ++reads;
+            if (!in_set(shown, int32_t(snd_heard_position()))) ++bad_positions;
+            for (int s : {18, 19})
+                if (snd_heard_trigger_age(s) < 0) ++bad_ages;
+        }
+    }
+    audio.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(bad_positions, 0);
+    EXPECT_EQ(bad_ages, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(snd_heard_frame_at(int64_t(1) << 40, 44100, 0), 300.0 * 4096);
 }

@@ -1,0 +1,181 @@
+// The desktop output's latency: how long after the device's pace a frame is
+// heard. A user's override comes first; else the sound server's own report
+// where SDL plays through one that gives it (PulseAudio, and PipeWire's
+// PulseAudio service): the data queued for our stream and the sink's own
+// delay, asked for a few times a second on the server's connection thread;
+// else one device buffer, what a sound card with two buffers holds before
+// the one being filled.
+//
+// Main thread: everything but the server's replies, which arrive on the
+// connection's own thread (PulseAudio's threaded main loop) and publish
+// their result as one atomic word. Nothing here runs on the audio thread.
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "audio/audio.h"
+#include "audio/heard_clock.h"
+
+#if defined(ZK_HAVE_PULSE)
+#include <pulse/pulseaudio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+namespace {
+
+// Written by the main thread (override) or the connection thread (measured),
+// read by the frames; -1: none.
+std::atomic<int64_t> override_us{-1};
+std::atomic<int64_t> measured_us{-1};
+int device_rate = 0;
+bool immediate_driver = false;  // the driver hands the sound on as it takes it
+
+#if defined(ZK_HAVE_PULSE)
+
+// How often the server is asked, and how many answers the median is taken over.
+constexpr pa_usec_t kAskEveryUs = 200000;
+constexpr int kAnswers = 9;
+// An answer is used only when no buffer was taken while it was asked for,
+// nor just before: a buffer being rendered is counted as given but has not
+// reached the server yet.
+constexpr int64_t kQuietAfterBufferUs = 15000;
+
+pa_threaded_mainloop* loop = nullptr;
+pa_context* context = nullptr;
+
+// The connection thread's own state.
+struct Question {
+    int64_t asked_us;
+    uint32_t buffers_taken;
+    bool valid;
+};
+Question question = {};
+int64_t answers[kAnswers];
+int answer_count = 0;
+
+void note_answer(int64_t latency_us) {
+    answers[answer_count % kAnswers] = latency_us;
+    ++answer_count;
+    const int n = std::min(answer_count, kAnswers);
+    int64_t sorted[kAnswers];
+    std::copy(answers, answers + n, sorted);
+    std::nth_element(sorted, sorted + n / 2, sorted + n);
+    measured_us.store(sorted[n / 2], std::memory_order_relaxed);
+}
+
+// One sink input of the server: ours is the one our process opened.
+void on_sink_input(pa_context*, const pa_sink_input_info* info, int eol, void*) {
+    if (eol != 0 || info == nullptr || !question.valid) return;
+    const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+    if (pid == nullptr || std::atol(pid) != long(getpid()) || info->corked) return;
+    question.valid = false;
+    const int64_t answered_us = snd_now_us();
+    const SndDeviceTiming t = snd_heard_device_timing();
+    if (t.buffers_taken == 0 || t.buffers_taken != question.buffers_taken) return;
+    // The server's figures hold for a moment between question and answer.
+    const int64_t at_us = (question.asked_us + answered_us) / 2;
+    const int64_t server_us = int64_t(info->buffer_usec + info->sink_usec);
+    // The last frame given is heard server_us after at_us; at the device's
+    // pace it would have been taken frames_given / rate after origin_us.
+    const int64_t paced_us = t.origin_us + int64_t(double(t.frames_given) * 1e6 / device_rate);
+    note_answer(at_us + server_us - paced_us);
+}
+
+void on_timer(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void*) {
+    const SndDeviceTiming t = snd_heard_device_timing();
+    const int64_t now_us = snd_now_us();
+    question = Question{now_us, t.buffers_taken,
+                        t.buffers_taken > 0 && now_us - t.last_took_us > kQuietAfterBufferUs};
+    if (question.valid) {
+        pa_operation* op = pa_context_get_sink_input_info_list(context, on_sink_input, nullptr);
+        if (op != nullptr) pa_operation_unref(op);
+    }
+    pa_context_rttime_restart(context, event, pa_rtclock_now() + kAskEveryUs);
+}
+
+void on_state(pa_context* c, void*) {
+    if (pa_context_get_state(c) == PA_CONTEXT_READY)
+        pa_context_rttime_new(c, pa_rtclock_now() + kAskEveryUs, on_timer, nullptr);
+}
+
+// Connects to the server SDL plays through (the same environment finds it);
+// without one, nothing is measured.
+void start_asking() {
+    loop = pa_threaded_mainloop_new();
+    if (loop == nullptr) return;
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Zorvandu Kelemba latency");
+    if (context == nullptr ||
+        pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (context != nullptr) pa_context_unref(context);
+        context = nullptr;
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+        return;
+    }
+    pa_context_set_state_callback(context, on_state, nullptr);
+    pa_threaded_mainloop_start(loop);
+}
+
+void stop_asking() {
+    if (loop == nullptr) return;
+    pa_threaded_mainloop_stop(loop);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+    context = nullptr;
+}
+
+#else
+
+void start_asking() {}
+void stop_asking() {}
+
+#endif
+
+bool driver_is(const char* name, const char* const* names) {
+    for (; *names != nullptr; ++names)
+        if (std::strcmp(name, *names) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int snd_set_latency_override_ms(int ms) {
+    if (ms < SND_LATENCY_OVERRIDE_MIN_MS || ms > SND_LATENCY_OVERRIDE_MAX_MS) return 0;
+    override_us.store(int64_t(ms) * 1000, std::memory_order_relaxed);
+    return 1;
+}
+
+void snd_latency_start(int rate) {
+    device_rate = rate;
+    measured_us.store(-1, std::memory_order_relaxed);
+    char name[32] = "";
+    if (SDL_AudioDriverName(name, sizeof name) == nullptr) name[0] = '\0';
+    // Drivers that hand the sound on as they take it: a file, or nowhere.
+    static const char* const kImmediate[] = {"disk", "dummy", nullptr};
+    static const char* const kServers[] = {"pulseaudio", "pipewire", nullptr};
+    immediate_driver = driver_is(name, kImmediate);
+    if (override_us.load(std::memory_order_relaxed) < 0 && driver_is(name, kServers))
+        start_asking();
+}
+
+void snd_latency_stop() { stop_asking(); }
+
+int64_t snd_output_latency_us() {
+    const int64_t user = override_us.load(std::memory_order_relaxed);
+    if (user >= 0) return user;
+    const int64_t server = measured_us.load(std::memory_order_relaxed);
+    if (server >= 0) return server;
+    if (immediate_driver || device_rate <= 0) return 0;
+    // One buffer of the length the device actually asks for.
+    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / device_rate);
+}
+
+double snd_heard_frame_now() {
+    return snd_heard_frame_at(snd_now_us(), device_rate, snd_output_latency_us());
+}
