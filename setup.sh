@@ -23,6 +23,8 @@ packages=(
   # what the production and the video export link against
   libsdl1.2-compat-dev libjpeg62-turbo-dev libpng-dev
   libgl-dev libopengl-dev libegl-dev
+  # the sound server's latency report, for pictures in step with the sound as heard
+  libpulse-dev
   # Mesa's OpenGL drivers: the window, and the headless context of capture and the tests
   libegl-mesa0 libgl1-mesa-dri
   # the video export encodes with ffmpeg; the tests read its files back with ffprobe
