@@ -20,15 +20,16 @@ constexpr int kAges = 32;
 constexpr int32_t kAgeBeforeSong = 999999;
 static_assert((SND_TICK_HISTORY & (SND_TICK_HISTORY - 1)) == 0, "a power of two");
 
-// A callback later than this after the device's pace would have asked for
-// the next buffer means the device has stopped (a stall), not a late thread.
+// A callback later than this after the next one was due means the device has
+// stopped (a stall), not a late thread.
 constexpr int64_t kStallMarginUs = 20000;
-// The device's pace is the earliest it has asked for buffers lately; a
-// buffer asked for this much later than that pace starts it afresh (the
-// output resumed after a stall), and later ones pull it up slowly (the
-// device's crystal against the system's clock).
-constexpr int64_t kRelockUs = 30000;
-constexpr int64_t kDriftShare = 16;
+// The device's pace is the earliest it has asked for its buffers over the
+// last few: a thread that wakes late, or a sound server that takes two
+// buffers at a time, only ever asks later than the pace. A buffer asked for
+// more than two buffers' time plus this margin later than the pace follows
+// a stall, and starts the pace afresh.
+constexpr int kPaceWindow = 8;
+constexpr int64_t kResumeMarginUs = 50000;
 
 struct TickRecord {
     std::atomic<uint64_t> sequence{0};  // 2 x (tick number + 1) once written; odd while writing
@@ -50,7 +51,18 @@ struct DeviceRecord {
     std::atomic<uint32_t> buffers_taken{0};
 };
 DeviceRecord device;
-int64_t pace_origin_us = 0;  // audio thread's own copy of origin_us
+
+// The audio thread's own: the offsets (taken time less the song time of the
+// buffer's first frame) of the last buffers.
+int64_t pace_offsets_us[kPaceWindow];
+int pace_count = 0;
+
+int64_t earliest_offset_us() {
+    int64_t earliest = pace_offsets_us[0];
+    for (int i = 1; i < pace_count && i < kPaceWindow; ++i)
+        earliest = pace_offsets_us[i] < earliest ? pace_offsets_us[i] : earliest;
+    return earliest;
+}
 
 // The frames' side: what the last reading found (main thread only).
 constexpr double kNothingHeard = -1.0;  // a frame before the song's first
@@ -96,7 +108,7 @@ void snd_heard_reset() {
     device.sequence.store(0, std::memory_order_relaxed);
     device.buffers_taken.store(0, std::memory_order_relaxed);
     device.frames_given.store(0, std::memory_order_release);
-    pace_origin_us = 0;
+    pace_count = 0;
     last_heard_frame = kNothingHeard;
     forget_seen();
 }
@@ -118,10 +130,12 @@ void snd_heard_record_tick(uint64_t frame) {
 void snd_heard_device_took(uint64_t first_frame, int frames, int rate, int64_t now_us) {
     const uint32_t taken = device.buffers_taken.load(std::memory_order_relaxed);
     const int64_t offset_us = now_us - int64_t(double(first_frame) * 1e6 / rate);
-    if (taken == 0 || offset_us < pace_origin_us || offset_us - pace_origin_us > kRelockUs)
-        pace_origin_us = offset_us;
-    else
-        pace_origin_us += (offset_us - pace_origin_us) / kDriftShare;
+    const int64_t resume_us = 2 * int64_t(double(frames) * 1e6 / rate) + kResumeMarginUs;
+    if (taken == 0 || pace_count == 0 || offset_us - earliest_offset_us() > resume_us)
+        pace_count = 0;
+    pace_offsets_us[pace_count % kPaceWindow] = offset_us;
+    ++pace_count;
+    const int64_t pace_origin_us = earliest_offset_us();
 
     const uint64_t sequence = device.sequence.load(std::memory_order_relaxed);
     device.sequence.store(sequence + 1, std::memory_order_relaxed);
@@ -153,8 +167,9 @@ double snd_heard_frame_at(int64_t now_us, int rate, int64_t latency_us) {
     const SndDeviceTiming t = snd_heard_device_timing();
     if (t.buffers_taken == 0 || rate <= 0) return keep_forward(kNothingHeard);
     // Past the moment the next buffer was due the device has stopped asking,
-    // and what it plays stops with it.
-    const int64_t due_us = t.last_took_us + int64_t(double(t.buffer_frames) * 1e6 / rate);
+    // and what it plays stops with it. A server that takes two buffers at a
+    // time asks for the next one two buffers' time later.
+    const int64_t due_us = t.last_took_us + 2 * int64_t(double(t.buffer_frames) * 1e6 / rate);
     if (now_us > due_us + kStallMarginUs) now_us = due_us + kStallMarginUs;
     double frame = double(now_us - t.origin_us - latency_us) * rate / 1e6;
     if (frame > double(t.frames_given)) frame = double(t.frames_given);

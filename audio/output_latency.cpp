@@ -1,7 +1,7 @@
 // The desktop output's latency: how long after the device's pace a frame is
 // heard. A user's override comes first; else the sound server's own report
 // where SDL plays through one that gives it (PulseAudio, and PipeWire's
-// PulseAudio service): the data queued for our stream and the sink's own
+// PulseAudio service): what it holds for our stream and the sink's own
 // delay, asked for a few times a second on the server's connection thread;
 // else one device buffer, what a sound card with two buffers holds before
 // the one being filled.
@@ -39,21 +39,11 @@ bool immediate_driver = false;  // the driver hands the sound on as it takes it
 // How often the server is asked, and how many answers the median is taken over.
 constexpr pa_usec_t kAskEveryUs = 200000;
 constexpr int kAnswers = 9;
-// An answer is used only when no buffer was taken while it was asked for,
-// nor just before: a buffer being rendered is counted as given but has not
-// reached the server yet.
-constexpr int64_t kQuietAfterBufferUs = 15000;
 
 pa_threaded_mainloop* loop = nullptr;
 pa_context* context = nullptr;
 
-// The connection thread's own state.
-struct Question {
-    int64_t asked_us;
-    uint32_t buffers_taken;
-    bool valid;
-};
-Question question = {};
+// The connection thread's own.
 int64_t answers[kAnswers];
 int answer_count = 0;
 
@@ -67,33 +57,23 @@ void note_answer(int64_t latency_us) {
     measured_us.store(sorted[n / 2], std::memory_order_relaxed);
 }
 
-// One sink input of the server: ours is the one our process opened.
+// One sink input of the server: ours is the one our process opened. What
+// the server holds for it (the stream's buffer, which follows the latency
+// the stream asked for) and the sink's own delay are, together, the time
+// from the moment a buffer is handed over at the device's pace to the
+// moment its first frame is heard; the sink's part moves with its blocks,
+// hence the median.
 void on_sink_input(pa_context*, const pa_sink_input_info* info, int eol, void*) {
-    if (eol != 0 || info == nullptr || !question.valid) return;
+    if (eol != 0 || info == nullptr || info->corked) return;
     const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
-    if (pid == nullptr || std::atol(pid) != long(getpid()) || info->corked) return;
-    question.valid = false;
-    const int64_t answered_us = snd_now_us();
-    const SndDeviceTiming t = snd_heard_device_timing();
-    if (t.buffers_taken == 0 || t.buffers_taken != question.buffers_taken) return;
-    // The server's figures hold for a moment between question and answer.
-    const int64_t at_us = (question.asked_us + answered_us) / 2;
-    const int64_t server_us = int64_t(info->buffer_usec + info->sink_usec);
-    // The last frame given is heard server_us after at_us; at the device's
-    // pace it would have been taken frames_given / rate after origin_us.
-    const int64_t paced_us = t.origin_us + int64_t(double(t.frames_given) * 1e6 / device_rate);
-    note_answer(at_us + server_us - paced_us);
+    if (pid == nullptr || std::atol(pid) != long(getpid())) return;
+    if (snd_heard_device_timing().buffers_taken == 0) return;  // not playing yet
+    note_answer(int64_t(info->buffer_usec + info->sink_usec));
 }
 
 void on_timer(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void*) {
-    const SndDeviceTiming t = snd_heard_device_timing();
-    const int64_t now_us = snd_now_us();
-    question = Question{now_us, t.buffers_taken,
-                        t.buffers_taken > 0 && now_us - t.last_took_us > kQuietAfterBufferUs};
-    if (question.valid) {
-        pa_operation* op = pa_context_get_sink_input_info_list(context, on_sink_input, nullptr);
-        if (op != nullptr) pa_operation_unref(op);
-    }
+    pa_operation* op = pa_context_get_sink_input_info_list(context, on_sink_input, nullptr);
+    if (op != nullptr) pa_operation_unref(op);
     pa_context_rttime_restart(context, event, pa_rtclock_now() + kAskEveryUs);
 }
 

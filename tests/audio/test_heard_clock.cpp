@@ -71,6 +71,8 @@ struct FakeDevice {
             &context);
     }
 
+    double frames_given_now() const { return double(snd_frames_rendered); }
+
     void take_paced(int from, int to) {
         for (int k = from; k < to; ++k) take(k, paced_us(k));
     }
@@ -159,8 +161,8 @@ TEST(HeardClock, HoldsThroughAStallAndGoesOnFromWhereItHeld) {
     const double before = snd_heard_frame_at(d.paced_us(4) + latency, 44100, latency);
     EXPECT_NEAR(before, 4 * 4096.0, 1.0);
 
-    // Two seconds without a buffer: the frame stops within the buffer it
-    // was in (plus the margin for a late thread), whatever the clock says.
+    // Two seconds without a buffer: the frame stops within what was given,
+    // whatever the clock says.
     double held = 0;
     for (int64_t ms : {200, 500, 1000, 2000}) {
         const double heard = snd_heard_frame_at(d.paced_us(4) + ms * 1000, 44100, latency);
@@ -192,6 +194,30 @@ TEST(HeardClock, ALateCallbackNeitherMovesThePaceNorTurnsTheFrameBack) {
     EXPECT_EQ(snd_heard_frame_at(d.paced_us(7) + 110000, 44100, 90000), later);
     EXPECT_EQ(snd_heard_frame_at(d.paced_us(7) + 120000, 44100, 150000), later)
         << "a larger latency reported later";
+}
+
+// A sound server that takes two buffers at a time (as PulseAudio's null sink
+// does) asks for every other one early: the pace stays put, so the heard
+// frame runs on evenly instead of hopping by a buffer (the latency, measured
+// against the same pace, places it).
+TEST(HeardClock, BuffersTakenInPairsKeepAnEvenPace) {
+    FakeDevice d(44100, 4096);
+    d.take_paced(0, 2);
+    double lead = 0.0;
+    for (int k = 2; k < 24; ++k) {
+        d.take(k, d.paced_us(k - k % 2) + 300 * (k % 2));
+        if (k < 10) continue;  // the pace has seen pairs for a while
+        for (int64_t into : {0, 40000, 80000}) {
+            const int64_t now = d.paced_us(k) + into;
+            const double heard = snd_heard_frame_at(now, 44100, 60000);
+            if (heard >= d.frames_given_now()) continue;  // held at what was given
+            const double this_lead = heard - double(now - d.started_us) * 0.0441;
+            if (lead != 0.0) {
+                EXPECT_NEAR(this_lead, lead, 1.0) << "buffer " << k << " + " << into;
+            }
+            lead = this_lead;
+        }
+    }
 }
 
 // The history keeps the last ticks; an old frame reads the oldest kept tick
