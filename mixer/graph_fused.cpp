@@ -25,6 +25,7 @@
 #include "mixer/standard_graph.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace {
 
@@ -74,10 +75,26 @@ FUSED_INLINE void store_pair(float* p, __m128 v) {
     _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
 }
 
-// Two frames: four floats.
-FUSED_INLINE __m128 load_two(const float* p) { return _mm_loadu_ps(p); }
+// kFrames (1 or 2) frames of (left, right). A template rather than a pointer
+// to one of two functions: below -O2 an always-inline function called
+// through a pointer cannot be inlined, and the build fails.
+template <int kFrames>
+FUSED_INLINE __m128 load_frames(const float* p) {
+    static_assert(kFrames == 1 || kFrames == 2, "one or two frames to a register");
+    if constexpr (kFrames == 2)
+        return _mm_loadu_ps(p);
+    else
+        return load_pair(p);
+}
 
-FUSED_INLINE void store_two(float* p, __m128 v) { _mm_storeu_ps(p, v); }
+template <int kFrames>
+FUSED_INLINE void store_frames(float* p, __m128 v) {
+    static_assert(kFrames == 1 || kFrames == 2, "one or two frames to a register");
+    if constexpr (kFrames == 2)
+        _mm_storeu_ps(p, v);
+    else
+        store_pair(p, v);
+}
 
 // x times the gain of input kInput of the tables; a gain of exactly 1 takes
 // no multiplication (which would change no value).
@@ -405,17 +422,18 @@ FUSED_INLINE void render_fused(const FusedGraph& g, int frames, int32_t position
     }
     // Bus 7, the output, inputs in slot order: two frames to a register,
     // outside the frame loop, whose registers and ports are busy enough.
-    auto bus_7 = [&](int i, __m128 (*load)(const float*), void (*store)(float*, __m128)) {
-        __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, load(b0 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g71, load(b1 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g72, load(b2 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, load(b3 + 2 * i)));
-        v7 = _mm_add_ps(v7, _mm_mul_ps(g74, load(b4 + 2 * i)));
-        store(b7 + 2 * i, v7);
+    auto bus_7 = [&](int i, auto frames_in_register) {
+        constexpr int kFrames = decltype(frames_in_register)::value;
+        __m128 v7 = _mm_add_ps(zero, _mm_mul_ps(g70, load_frames<kFrames>(b0 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g71, load_frames<kFrames>(b1 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g72, load_frames<kFrames>(b2 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g73, load_frames<kFrames>(b3 + 2 * i)));
+        v7 = _mm_add_ps(v7, _mm_mul_ps(g74, load_frames<kFrames>(b4 + 2 * i)));
+        store_frames<kFrames>(b7 + 2 * i, v7);
     };
     int i = 0;
-    for (; i + 2 <= frames; i += 2) bus_7(i, load_two, store_two);
-    if (i < frames) bus_7(i, load_pair, store_pair);
+    for (; i + 2 <= frames; i += 2) bus_7(i, std::integral_constant<int, 2>{});
+    if (i < frames) bus_7(i, std::integral_constant<int, 1>{});
     store_echoes(echoes);
     const __m128d* last_out = vowel + 9 + (frames - vowel_base);  // the newest output
     for (int k = 0; k < 10; ++k) {
