@@ -452,8 +452,8 @@ void render_fused_sse2(const FusedGraph& g, int frames, int32_t position) {
 // The same source with AVX-512's encodings: three-operand instructions and 32
 // registers instead of 16 keep the units' state out of memory, which makes
 // the pass about a tenth faster. The arithmetic is the same instruction for
-// instruction, with each multiply and add rounded apart (the file is built
-// with -ffp-contract=off, so no fused multiply-add appears).
+// instruction, with each multiply and add rounded apart (the whole build
+// has -ffp-contract=off, so no fused multiply-add appears).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FUSED_HAS_WIDE 1
 __attribute__((target("avx512f,avx512vl"))) void render_fused_wide(const FusedGraph& g, int frames,
