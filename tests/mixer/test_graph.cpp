@@ -206,11 +206,15 @@ TEST(Output, ConversionClipsAt32763) {
         float in;
         int16_t out;
     };
+    // A NaN (either sign) is silence, an infinity full scale: in the first
+    // four cases, so that the bulk call below meets them in its eight-value
+    // loop as the one-frame calls do in the scalar one.
     const Case cases[] = {
-        {0.0f, 0},       {0.5f, 16383},   {-0.5f, -16383},      {1.0f, 32763},     {5.0f, 32763},
-        {-1.0f, -32763}, {-7.0f, -32763}, {0.9999f, 32763},     {0.99985f, 32762}, {1e-5f, 0},
-        {-1e-4f, -3},    {0.25f, 8191},   {0.99990004f, 32763}, {0.3333f, 10921},  {1e30f, 32763},
-        {0.75f, 24575},
+        {NAN, 0},         {INFINITY, 32763}, {0.0f, 0},        {-NAN, 0},
+        {0.5f, 16383},    {-0.5f, -16383},   {1.0f, 32763},    {5.0f, 32763},
+        {-1.0f, -32763},  {-7.0f, -32763},   {0.9999f, 32763}, {0.99985f, 32762},
+        {1e-5f, 0},       {-1e-4f, -3},      {0.25f, 8191},    {0.99990004f, 32763},
+        {0.3333f, 10921}, {1e30f, 32763},    {0.75f, 24575},
     };
     // One value at a time, and all of them in one call (the bulk of a
     // buffer goes eight values at a time).
