@@ -42,9 +42,10 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
 
 // Fills SoundDriver with the mixer's voice operations and a mixer-only init
 // (no device), then runs init(rate, frames) and set_master_volume(64): the
-// state snd_open leaves, for tools and tests that render without SDL. Resets
-// the clock. Returns 1, or 0 when the mixer could not be built (mix_init);
-// SoundDriver is then as it was before the call.
+// state snd_open leaves, for tools and tests that render without SDL; ticks
+// are then counted at `rate` (pt_set_output_rate). Resets the clock. Returns
+// 1, or 0 when the mixer could not be built (mix_init); SoundDriver and the
+// player's output rate are then as they were before the call.
 int snd_open_offline(int rate, int frames);
 
 // --- SDL side (audio/snd_sdl.cpp) ------------------------------------------
@@ -57,10 +58,12 @@ extern const char* snd_driver_error;  // "SDL audio error" when the device canno
 
 // Opens the SDL audio device, paused, at `rate` Hz with a `frames`-frame
 // buffer, fills SoundDriver (device operations and the mixer's voice
-// operations), builds the mixer, sets master volume 64. Returns 1, or 0 when
-// the device cannot be opened or the mixer cannot be built; then the device
-// is closed and SoundDriver (and snd_driver_name) are as they were before
-// the call. Puts the playback clock back to its start, so that a song loaded
+// operations), builds the mixer, sets master volume 64 and has the player
+// count its ticks at `rate`, so the song keeps its tempo at any rate the
+// device is opened with. Returns 1, or 0 when the device cannot be opened
+// or the mixer cannot be built; then the device is closed and SoundDriver,
+// snd_driver_name and the player's output rate are as they were before the
+// call. Puts the playback clock back to its start, so that a song loaded
 // next starts with a tick. Main thread, before pt_load; the web page opens
 // it again for every run, and each open builds the mixer afresh.
 int snd_open(int rate, int frames);

@@ -77,6 +77,7 @@ int snd_open_offline(int rate, int frames) {
         return 0;
     }
     SoundDriver.set_master_volume(64);
+    pt_set_output_rate(rate);
     snd_clock_reset();
     return 1;
 }

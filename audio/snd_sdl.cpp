@@ -86,6 +86,7 @@ int snd_open(int rate, int frames) {
     // What is left of the last run's tick must not shorten this run's first.
     snd_clock_reset();
     SoundDriver.start();
+    pt_set_output_rate(rate);  // ticks counted in the device's frames
     return 1;
 }
 

@@ -85,6 +85,28 @@ TEST(Clock, TickLengthFollowsTheTempoSetInTheRow) {
     }
 }
 
+TEST(Clock, TicksLastAsLongAtEveryOpenedRate) {
+    // At tempo 125 a tick is a fiftieth of a second, whatever rate the
+    // output was opened with: a second of output is 50 ticks, row 8 at six
+    // ticks a row. 44100 last, so that the rate is left as the others expect.
+    struct Case {
+        int rate, frames_per_tick;
+    };
+    const Case cases[] = {{48000, 960}, {96000, 1920}, {44100, 882}};
+    for (const Case& c : cases) {
+        load(square_song(), c.rate);
+        std::vector<int16_t> out(2 * 4096);
+        tick_frames.clear();
+        snd_render_observed(out.data(), 4096, record_tick, nullptr);
+        ASSERT_GE(tick_frames.size(), 2u) << c.rate;
+        for (size_t k = 0; k < tick_frames.size(); ++k)
+            EXPECT_EQ(tick_frames[k], int(k) * c.frames_per_tick) << c.rate << " Hz, tick " << k;
+        for (int done = 4096; done < c.rate; done += 4096)
+            snd_render(out.data(), std::min(4096, c.rate - done));
+        EXPECT_EQ(pt_position(), 8u) << c.rate << " Hz: one second into the song";
+    }
+}
+
 TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes) {
     // F-effects change the tempo at row 10 (200: 5512500 / 10000 = 551 frames
     // a tick, from that row's first tick on) and the speed at row 30 (3 ticks
@@ -197,16 +219,17 @@ TEST(Clock, TheProductionsGraphTakesTheFusedPass) {
 #endif
 }
 
-TEST(Clock, LowerRatesKeepPitchAndTickEvery882Frames) {
-    // 22050 Hz: signed 16-bit output, steps for that rate, and the tick
-    // length rule of 44,100 frames per second (so the song runs at half speed).
+TEST(Clock, LowerRatesKeepPitchAndTempo) {
+    // 22050 Hz: signed 16-bit output, steps for that rate, and ticks of
+    // half as many frames as at 44100 Hz.
     ModBuilder b = square_song();
     b.cell(0, 0, 0, 13, 254, 0, 0);
     load(b, 22050, 2048);
     std::vector<int16_t> out(2 * 4096);
     tick_frames.clear();
     snd_render_observed(out.data(), 4096, record_tick, nullptr);
-    EXPECT_EQ(tick_frames, (std::vector<int>{0, 882, 1764, 2646, 3528}));
+    EXPECT_EQ(tick_frames,
+              (std::vector<int>{0, 441, 882, 1323, 1764, 2205, 2646, 3087, 3528, 3969}));
     int crossings = 0;
     for (int i = 1; i < 4096; ++i) crossings += (out[2 * i] > 0) != (out[2 * i - 2] > 0);
     // 3546836 / (254 * 32) = 436.4 Hz: 81 half-cycles in 4096 frames at 22050.

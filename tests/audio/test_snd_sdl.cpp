@@ -164,6 +164,29 @@ TEST(AudioDevice, ASecondRunSoundsAsTheFirst) {
     EXPECT_TRUE(runs[0] == runs[1]);
 }
 
+// The song keeps its tempo at any rate the device is opened with: a tick at
+// tempo 125 is a fiftieth of a second of the device's frames. A device that
+// cannot be opened leaves the rate as it was.
+TEST(AudioDevice, TicksAreCountedInTheDevicesFrames) {
+    for (int rate : {48000, 22050, 44100}) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_Init(SDL_INIT_AUDIO);
+        ASSERT_EQ(snd_open(rate, 4096), 1) << rate;
+        load_kick_song();
+        std::vector<uint8_t> stream(4 * 100);
+        snd_audio_callback(nullptr, stream.data(), int(stream.size()));  // still paused
+        EXPECT_EQ(snd_frames_left_in_tick, rate / 50 - 100) << rate;
+        pt_stop();
+        SDL_Quit();
+
+        setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+        SDL_Init(SDL_INIT_AUDIO);
+        EXPECT_EQ(snd_open(rate == 44100 ? 48000 : 44100, 4096), 0);
+        EXPECT_EQ(pt_output_rate(), rate) << "a refused device changes nothing";
+        SDL_Quit();
+    }
+}
+
 // The state of a program that never opened a device (earlier tests of this
 // process may have).
 void fresh_timer_mode() {
