@@ -108,7 +108,11 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
 // The frame loop ends the production on the position it reads, so a read
 // must always give a position the song really had. A writer ticks as fast as
 // it can while the main thread checks every position it reads against those
-// the same song shows between ticks when nothing runs beside it.
+// the same song shows between ticks when nothing runs beside it. That the
+// reader sees the song move must not hang on how the threads are scheduled:
+// after each round of ticks the writer waits until the reader has read the
+// position it left, so the reader sees at least one position per round
+// however little time it gets.
 TEST(ThreadedPlayback, PositionIsNeverTornAcrossAnOrderChange) {
     const std::vector<uint8_t> bytes = break_song();
     snd_open_offline(44100, 4096);
@@ -117,39 +121,59 @@ TEST(ThreadedPlayback, PositionIsNeverTornAcrossAnOrderChange) {
     ASSERT_FALSE(in_set(shown, 20)) << "the song must leave room for a torn read to show";
     ASSERT_FALSE(in_set(shown, 105));
 
+    // The song cycles every 55 ticks (rows 0..10 of order 0, 20..63 of order
+    // 1, one tick a row), which shares no factor with 1024: each of the first
+    // 55 rounds ends at a position of its own.
+    constexpr int kTicksPerRound = 1024;
+    constexpr int kMinRounds = 16;
     std::atomic<bool> done{false};
-    std::atomic<long> ticks{0};
+    std::atomic<int> rounds_done{0};  // the writer's, after its round's last tick
+    std::atomic<int> rounds_read{0};  // the reader's, once it has read that position
+    std::atomic<int32_t> left_at[kMinRounds] = {};
     std::thread writer([&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        long n = 0;
+        int round = 0;
         do {
-            for (int i = 0; i < 1024; ++i) {
+            for (int i = 0; i < kTicksPerRound; ++i) {
                 pt_tick();
                 pt_update_trigger_ages();
             }
-            n += 1024;
-        } while (std::chrono::steady_clock::now() < until);
-        ticks.store(n, std::memory_order_relaxed);
+            if (round < kMinRounds) {
+                left_at[round].store(int32_t(pt_position()), std::memory_order_relaxed);
+                rounds_done.store(round + 1, std::memory_order_release);
+                while (rounds_read.load(std::memory_order_acquire) <= round)
+                    std::this_thread::yield();
+            }
+            ++round;
+        } while (round < kMinRounds || std::chrono::steady_clock::now() < until);
         done.store(true, std::memory_order_release);
     });
 
     long torn = 0, bad_ages = 0;
     int32_t first_torn = 0;
-    PositionSet seen{};
+    std::vector<int32_t> read_after_round;
     while (!done.load(std::memory_order_acquire)) {
+        const int round = rounds_done.load(std::memory_order_acquire);
         const int32_t p = int32_t(pt_position());
-        if (!in_set(shown, p)) {
-            if (torn++ == 0) first_torn = p;
-        } else {
-            seen[size_t(p + 128)] = true;
-        }
+        if (!in_set(shown, p) && torn++ == 0) first_torn = p;
         if (pt_trigger_age[18].load(std::memory_order_relaxed) < -1) ++bad_ages;
+        if (round > int(read_after_round.size())) {
+            // The writer waits for this: the position is still the one it left.
+            read_after_round.push_back(p);
+            rounds_read.store(round, std::memory_order_release);
+        }
     }
     writer.join();
     EXPECT_EQ(torn, 0) << "positions this song never has were read, the first " << first_torn;
     EXPECT_EQ(bad_ages, 0);
-    EXPECT_GT(ticks.load(), 10000);
-    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 10) << "the reader saw the song move";
+    ASSERT_EQ(read_after_round.size(), size_t(kMinRounds));
+    for (int r = 0; r < kMinRounds; ++r)
+        EXPECT_EQ(read_after_round[size_t(r)], left_at[r].load()) << "round " << r;
+    std::sort(read_after_round.begin(), read_after_round.end());
+    EXPECT_EQ(
+        std::unique(read_after_round.begin(), read_after_round.end()) - read_after_round.begin(),
+        kMinRounds)
+        << "the reader saw the song move";
 }
 
 // The heard clock as the frames read it while the audio thread records its
