@@ -80,8 +80,11 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
     const PositionSet shown = positions_between_ticks(bytes, 20000);
     snd_clock_reset();
 
-    std::atomic<bool> done{false};
+    // The renders are over in some 20 ms, less than a busy machine may keep
+    // this thread waiting for a core: they start once it polls.
+    std::atomic<bool> done{false}, polling{false};
     std::thread audio([&] {
+        while (!polling.load(std::memory_order_acquire)) std::this_thread::yield();
         static int16_t out[4096 * 2];
         for (int i = 0; i < 300; ++i) snd_render(out, 4096);
         done.store(true, std::memory_order_release);
@@ -91,6 +94,7 @@ TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
     long polls = 0, bad_positions = 0, bad_ages = 0;
     while (!done.load(std::memory_order_acquire)) {
         ++polls;
+        polling.store(true, std::memory_order_release);
         if (!in_set(shown, int32_t(pt_position()))) ++bad_positions;
         for (int s : {18, 19}) {
             // -1 between a trigger and the same tick's increment.
