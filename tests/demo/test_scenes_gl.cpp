@@ -3,8 +3,8 @@
 // element drawn on its own under the camera and the chain of transformations
 // the scene is meant to apply. A wrong text, place, camera value, scene mark,
 // missing push or pop, or a "base" step made local moves or changes an
-// element and fails here. The song holds no trigger of samples 18 and 19, so
-// every pulse is 0.
+// element and fails here. Unless a test strikes sample 18 or 19, neither is
+// ever struck, so every pulse is 0.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -18,34 +18,17 @@
 #include "demo/demo.h"
 #include "gfx/gfx.h"
 #include "gfx/offscreen_gl.h"
-#include "audio/audio.h"
-#include "player/player.h"
+#include "tests/demo/held_song.h"
 #include "tests/gfx/harness.h"
-#include "tests/kit/module_builder.h"
 
 namespace {
 
-std::vector<uint8_t> song_image;
-
-// Seventeen orders of a quiet song (sample 1 only), enough to reach every
-// greeting number; `struck` (18 or 19), when given, is struck on every row.
+// The song at `position`; `struck` (18 or 19), when given, struck on every
+// row, so that each frame sees it as just struck. Nothing else is ever struck.
 void hold_song_at(uint32_t position, int struck = 0) {
-    ModBuilder b;
-    b.song_length = 17;
-    b.sample_data(1, std::vector<int8_t>(64, 30));
-    b.cell(0, 0, 0, 1, 428, 0, 0);
-    if (struck) {
-        b.sample_data(struck, std::vector<int8_t>(64, 30));
-        for (int row = 0; row < 64; ++row) b.cell(0, row, 1, struck, 428, 0, 0);
-    }
-    song_image = b.build();
-    ASSERT_EQ(pt_load(song_image.data(), song_image.size()), 1) << pt_error();
-    for (int ticks = 0; ticks < 200000; ++ticks) {
-        pt_tick();
-        pt_update_trigger_ages();
-        if (pt_position() == position) return;
-    }
-    FAIL() << "never reached " << position;
+    HeldSong::clear();
+    HeldSong::at(position);
+    if (struck) HeldSong::strike(struck);
 }
 
 // The frame loop's camera and base matrix.
@@ -103,7 +86,6 @@ class Scenes : public GlTest {
 protected:
     static void SetUpTestSuite() {
         GlTest::SetUpTestSuite();
-        ASSERT_EQ(snd_open_offline(44100, 4096), 1);
         ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
         ASSERT_EQ(gfx_load_font(), 1) << gfx_error();
     }
@@ -116,6 +98,8 @@ protected:
         state.scene_mark_b = mark_b;
         return capture([&] { demo_frame_at(state, t); });
     }
+
+    HeldSong song_;
 };
 
 double swing(double d) { return 6.0 * std::cos(2.0 * d) / (d * d + 1.0); }
