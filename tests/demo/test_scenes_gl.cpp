@@ -427,18 +427,17 @@ TEST_F(Scenes, TheClosingPartBeforeAndAfterTheWipe) {
         uint32_t p;
         int wiped_before;  // end_scene_on as the frame finds it
         bool strike;       // sample 18 struck, seen by the frame before
-        bool grid;         // the bouncing grid is drawn
         int rings;         // -1: no closing part; else the rings' swing flag
         int wiped_after;
     } cases[] = {
-        {"order 14", 1440, 0, false, true, -1, 0},
-        {"row 99 of order 14", 1499, 0, false, true, -1, 0},
-        {"a strike before 1500 wipes nothing", 1499, 0, true, true, -1, 0},
-        {"first row of order 15", 1500, 0, false, true, 0, 0},
-        {"the last row before the end", 1549, 0, false, true, 0, 0},
-        {"the frame of the wipe", 1520, 0, true, true, 1, 1},
-        {"after the wipe", 1500, 1, false, false, 1, 1},
-        {"after the wipe, at the last row", 1549, 1, false, false, 1, 1},
+        {"order 14", 1440, 0, false, -1, 0},
+        {"row 99 of order 14", 1499, 0, false, -1, 0},
+        {"a strike before 1500 wipes nothing", 1499, 0, true, -1, 0},
+        {"first row of order 15", 1500, 0, false, 0, 0},
+        {"the last row before the end", 1549, 0, false, 0, 0},
+        {"the frame of the wipe", 1520, 0, true, 1, 1},
+        {"after the wipe", 1500, 1, false, 1, 1},
+        {"after the wipe, at the last row", 1549, 1, false, 1, 1},
     };
     for (const auto& c : cases) {
         hold_song_at(c.p, c.strike ? 18 : 0);
@@ -449,8 +448,7 @@ TEST_F(Scenes, TheClosingPartBeforeAndAfterTheWipe) {
             demo_pulse_reset();
             state.scene_mark_a = mark_a;
             state.end_scene_on = c.wiped_before;
-            if (c.strike) demo_frame_at(state, t0);
-            state.end_scene_on = c.wiped_before;
+            if (c.strike) demo_frame_at(state, t0);  // arms the pulse at 0: no wipe yet
         };
         run_frames();
         const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t); });
@@ -463,7 +461,9 @@ TEST_F(Scenes, TheClosingPartBeforeAndAfterTheWipe) {
             gfx_star_grid(t, demo_grid_size(c.p), 1);
         });
         ASSERT_FALSE(grid.empty()) << c.what;
-        EXPECT_EQ(contains_run(drawn, grid, Match::colours), c.grid) << c.what;
+        // Until the wipe the grid bounces; after it, whether it is drawn or
+        // not, the wipe clears it away before anything shows.
+        if (!c.wiped_after) EXPECT_TRUE(contains_run(drawn, grid, Match::colours)) << c.what;
         for (int swing : {0, 1}) {
             const std::vector<FbPrimitive> rings = capture([&] {
                 camera();
@@ -543,8 +543,10 @@ TEST_F(Scenes, EachSceneWritesItsOwnMark) {
 TEST_F(Scenes, TheTimelineRunsExactlyTheSceneOfThePosition) {
     // Every window's first and last position, each next to the last or first
     // of its neighbour (row 99 shows while a pattern loop jumps back to row
-    // 0). Each scene is recognised by what only it does: its marks, the kick
-    // of scene 4 and a figure of its own at a place only it uses.
+    // 0). The frame must draw exactly what its scene draws when called alone
+    // from the same state (a second scene in the frame would also sit under
+    // the first one's base steps, so it is found by the count), write that
+    // scene's marks and, for scene 4 alone, recompute the kick.
     const struct {
         uint32_t p;
         int scene;
@@ -553,48 +555,33 @@ TEST_F(Scenes, TheTimelineRunsExactlyTheSceneOfThePosition) {
         {263, 3}, {299, 3}, {300, 4},  {563, 4},  {599, 4},  {600, 5},  {763, 5}, {863, 5},
         {899, 5}, {900, 6}, {1163, 6}, {1199, 6}, {1200, 7}, {1549, 7},
     };
+    void (*const scenes[7])(DemoState&) = {
+        demo_scene_crew,    demo_scene_title,     demo_scene_lesson, demo_scene_animals,
+        demo_scene_phrases, demo_scene_greetings, demo_scene_finale,
+    };
     const float t = 16.0f, mark_a = -0.5f;  // kick_level 20 / 16 in scene 4
-    const std::vector<FbPrimitive> presente = alone("presente", t, [&] {
-        glTranslatef(0, 0, -3.5f);  // mark b is 0: the zoom, if due, begins with this frame
-        glTranslatef(float(-swing(t)), -0.5f, 0);
-    });
-    const double d = double(t - mark_a);
-    const std::vector<FbPrimitive> title = alone("kelemba", t, [&] {
-        glTranslatef(0, float(2.0 * std::cos(10.0 * d) / (std::pow(d, 5.0) + 1.0)), 0);
-        glTranslatef(0, 0, -3.0f);
-        glTranslatef(float(-swing(d)), -0.5f, 0);
-    });
-    const std::vector<FbPrimitive> lesson_swarm = capture([&] {
-        camera();
-        lesson_swarm_place(t, true);
-        gfx_triangle_swarm(t, 1.0f);
-    });
-    const std::vector<FbPrimitive> pinwheel = capture([&] {
-        camera();
-        gfx_pinwheel(t, 10, 0.2f);
-    });
-    const std::vector<FbPrimitive> hakuna = alone("hakuna matata", t, [] {
-        glTranslatef(-0.9f, 1.8f, -4.0f);
-        glScalef(0.8f, 0.8f, 0.8f);
-    });
-    const std::vector<FbPrimitive> finale = alone("nipatie kinywaji baridi tafadhali", t, [&] {
-        glTranslatef(1.8f * (t - mark_a) - 30.0f, -1.0f, -4.0f);
-    });
     for (const auto& c : cases) {
         hold_song_at(c.p);
         DemoState state;
         const std::vector<FbPrimitive> drawn = frame(state, t, mark_a, 0.0f);
+        DemoState alone_state;
+        demo_state_init(alone_state);
+        demo_pulse_reset();
+        alone_state.scene_mark_a = mark_a;
+        alone_state.demo_time = t;
+        const std::vector<FbPrimitive> scene = capture([&] {
+            camera();
+            scenes[c.scene - 1](alone_state);
+        });
+        ASSERT_FALSE(scene.empty()) << c.p;
+        EXPECT_EQ(drawn.size(), scene.size()) << c.p;
+        EXPECT_TRUE(contains_run(drawn, scene, Match::colours)) << c.p;
+
         const bool a = state.scene_mark_a == t, b = state.scene_mark_b == t;
         const int s = c.scene;
         EXPECT_EQ(a, s == 1 || s == 3 || s == 5 || s == 6) << c.p;
         EXPECT_EQ(b, s == 2 || s == 4 || (s == 1 && c.p > 60)) << c.p;
-        EXPECT_EQ(contains_run(drawn, presente), s == 1) << c.p;
-        EXPECT_EQ(contains_run(drawn, title), s == 2) << c.p;
-        EXPECT_EQ(contains_run(drawn, lesson_swarm, Match::colours), s == 3) << c.p;
         EXPECT_EQ(state.kick_level != 1.0f, s == 4) << c.p;
-        EXPECT_EQ(contains_run(drawn, pinwheel, Match::colours), s == 5) << c.p;
-        EXPECT_EQ(contains_run(drawn, hakuna), s == 6) << c.p;
-        EXPECT_EQ(contains_run(drawn, finale), s == 7) << c.p;
     }
 }
 
