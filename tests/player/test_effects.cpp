@@ -235,6 +235,11 @@ TEST(Effects, WaveformSelectionIsGlobalAndMayKeepThePosition) {
             EXPECT_EQ(pos, c.resets ? 0 : (5 * 5) & 63) << std::hex << select;
         }
     }
+    // A new song starts both on the sine again, whatever the last one chose.
+    ticks_of_last_row({{0, 0, 0xE, 0x42}, {0, 0, 0xE, 0x71}});
+    ASSERT_TRUE(load_module(song_with_rows({})));
+    EXPECT_EQ(pt_vibrato_wave, PT_WAVE_SINE);
+    EXPECT_EQ(pt_tremolo_wave, PT_WAVE_SINE);
 }
 
 TEST(Effects, RampAndRandomWaveformsAreFilledOnReset) {
