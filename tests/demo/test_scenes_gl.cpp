@@ -414,6 +414,40 @@ TEST_F(Scenes, EitherDrumShakesTheTreeForTheRestOfTheFrame) {
     }
 }
 
+TEST_F(Scenes, TheKickDrivesTheAnimalsAndTheClapDoesNot) {
+    // Scene 4 at 340 (duma), half a minute in: the kick (sample 18) keeps the
+    // front picture's level at 4 and throws it right by three times its
+    // pulse, and swells the swarm with it; the clap (19) does none of that,
+    // so the picture has slid left by 4 - 20 / t and the swarm keeps its size.
+    const float t0 = 30.0f, t = 30.05f;
+    for (int struck : {18, 19}) {
+        hold_song_at(340, struck);
+        DemoState state;
+        demo_state_init(state);
+        demo_pulse_reset();
+        demo_frame_at(state, t0);
+        const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t); });
+        const double p18 = struck == 18 ? std::sin(std::sqrt((double(t) - double(t0)) * 15.0)) : 0;
+        const float level = struck == 18 ? 4.0f : std::min(20.0f / t, 4.0f);
+        const std::vector<FbPrimitive> front = capture([&] {
+            camera();
+            glTranslatef(0, -0.15f, 0);
+            glTranslatef(float(3.0 * p18 - (4.0 - level)), 0, -0.01f);
+            glScalef(0.9f, 0.9f, 0.9f);
+            gfx_wavy_picture(t, 1, 0.0f);
+        });
+        EXPECT_TRUE(contains_run(drawn, front)) << struck;
+        const std::vector<FbPrimitive> swarm = capture([&] {
+            camera();
+            glTranslatef(-0.9f, -0.7f, 0);
+            const float size = float(p18 + 0.3);
+            glScalef(size, size, size);
+            gfx_triangle_swarm(t, float(p18 + 1.0));
+        });
+        EXPECT_TRUE(contains_run(drawn, swarm, Match::colours)) << struck;
+    }
+}
+
 TEST_F(Scenes, TheClosingPartBeforeAndAfterTheWipe) {
     // From 1500 the closing part draws the star rings and the credits over
     // the scene; the first kick pulse above one half wipes the colour buffer
@@ -463,7 +497,7 @@ TEST_F(Scenes, TheClosingPartBeforeAndAfterTheWipe) {
         ASSERT_FALSE(grid.empty()) << c.what;
         // Until the wipe the grid bounces; after it, whether it is drawn or
         // not, the wipe clears it away before anything shows.
-        if (!c.wiped_after) EXPECT_TRUE(contains_run(drawn, grid, Match::colours)) << c.what;
+        if (!c.wiped_after) { EXPECT_TRUE(contains_run(drawn, grid, Match::colours)) << c.what; }
         for (int swing : {0, 1}) {
             const std::vector<FbPrimitive> rings = capture([&] {
                 camera();
@@ -613,10 +647,6 @@ TEST_F(Scenes, FiguresStandWhereTheirStepsPutThem) {
         glTranslatef(-0.9f, -0.7f, 0);
         glScalef(0.3f, 0.3f, 0.3f);
     };
-    // Without a kick the level is 20 / t, at most 4; the front picture slides
-    // left by 4 minus it.
-    const float t_slid = 30.0f;
-    const double slide = -(4.0 - std::min(20.0f / t_slid, 4.0f));
     const float t3 = 6.0f;
     const FigureCase cases[] = {
         {"scene 2, the title picture bounces", 140, 2.0f, 1.6f, 7.0f,
@@ -640,13 +670,6 @@ TEST_F(Scenes, FiguresStandWhereTheirStepsPutThem) {
          [] { gfx_triangle_swarm(3.0f, 1.5f); }, Match::colours},
         {"scene 4, the swarm settled", 340, 3.0f, 0.0f, 9.0f, animal_swarm,
          [] { gfx_triangle_swarm(3.0f, 1.0f); }, Match::colours},
-        {"scene 4, the front picture slid left", 340, t_slid, 9.0f, 9.0f,
-         [&] {
-             glTranslatef(0, -0.15f, 0);
-             glTranslatef(float(slide), 0, -0.01f);
-             glScalef(0.9f, 0.9f, 0.9f);
-         },
-         [&] { gfx_wavy_picture(t_slid, 1, 0.0f); }, Match::glyphs},
         {"scene 5, the pinwheel", 640, 13.0f, 8.0f, 2.0f, [] {},
          [] { gfx_pinwheel(13.0f, 10, 0.2f); }, Match::colours},
         {"scene 6, the ball", 1000, 4.0f, 1.0f, 2.0f, [] { glTranslatef(0.7f, -0.5f, 0); },
