@@ -2,8 +2,13 @@
 // song's first row.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "demo/demo.h"
 #include "player/player.h"
+#include "tests/demo/held_song.h"
+#include "tests/kit/module_builder.h"
 
 namespace {
 
@@ -77,8 +82,7 @@ TEST(FirstRow, WaitGivesUpWhenTheAudioNeverTicks) {
     polls = 0;
     first_row_after = -1;  // never
     EXPECT_EQ(demo_wait_first_row(fake_position, fake_clock, 5000), 0);
-    EXPECT_GE(polls, 4990);
-    EXPECT_LE(polls, 5001);
+    EXPECT_EQ(polls, 5000) << "gives up on the reading 5000 ms after the first, not later";
 }
 
 TEST(FirstRow, PositionsUpTo1500CountAsStarted) {
@@ -92,32 +96,55 @@ TEST(FirstRow, PositionsUpTo1500CountAsStarted) {
     EXPECT_EQ(demo_wait_first_row([] { return fixed_late; }, fake_clock, 10), 0);
 }
 
-// A song reading of the test's own, as a tool binds one.
-uint32_t bound_position = 0;
-int32_t bound_ages[32] = {};
-uint32_t read_bound_position() { return bound_position; }
-int32_t read_bound_age(int sample) { return bound_ages[sample]; }
-
-struct BoundSong {
-    BoundSong() { demo_song = DemoSongView{read_bound_position, read_bound_age}; }
-    ~BoundSong() { demo_song = demo_song_from_player(); }
-};
+// A sound driver that takes every call and does nothing, so that the player
+// can be loaded and ticked through its own operations.
+void install_silent_driver() {
+    SoundDriver = {};
+    SoundDriver.define_sample = [](int, const int8_t*, uint32_t, uint32_t, uint32_t, int) {
+        return 1;
+    };
+    SoundDriver.set_voice_count = [](int) {};
+    SoundDriver.reset = [] {};
+    SoundDriver.select_voice = [](int) {};
+    SoundDriver.set_sample = [](int) {};
+    SoundDriver.set_period = [](int) {};
+    SoundDriver.set_volume = [](int) {};
+    SoundDriver.set_panning = [](int) {};
+    SoundDriver.set_position = [](uint32_t) {};
+}
 
 TEST(SongView, ThePlayerIsReadUnlessAToolBindsAnother) {
     EXPECT_EQ(demo_song.position, &pt_position);
-    const int32_t saved = pt_trigger_age[19].load();
-    pt_trigger_age[19].store(4);
-    EXPECT_EQ(demo_song.trigger_age(19), 4);
-    pt_trigger_age[19].store(saved);
+    // Sample 19 struck on row 0 of a one-order song, played through its first row.
+    ModBuilder b;
+    b.sample_data(19, std::vector<int8_t>(64, 30));
+    b.cell(0, 0, 0, 19, 428);
+    static std::vector<uint8_t> image;  // the player points into it
+    image = b.build();
+    install_silent_driver();
+    ASSERT_EQ(pt_load(image.data(), image.size()), 1) << pt_error();
+    const DemoSongView player = demo_song_from_player();
+    const struct {
+        int ticks;  // run before the reading
+        uint32_t position;
+        int32_t age_19;
+    } readings[] = {{1, 0, 0}, {5, 0, 5}, {1, 1, 6}, {6, 2, 12}};
+    for (const auto& r : readings) {
+        for (int i = 0; i < r.ticks; ++i) {
+            pt_tick();
+            pt_update_trigger_ages();
+        }
+        EXPECT_EQ(player.position(), r.position);
+        EXPECT_EQ(player.trigger_age(19), r.age_19);
+        EXPECT_GT(player.trigger_age(18), 999999) << "never struck";
+    }
+    SoundDriver = {};
 }
 
 // The end of the production and the pulses follow the bound reading, not
 // the player (which a tool may run far ahead of the frames).
-TEST(SongView, TheEndOfFrameReadsTheBoundSong) {
-    BoundSong bound;
-    for (int32_t& age : bound_ages) age = 999999;
-    pt_trigger_age[18].store(999999);
-    demo_pulse_reset();
+TEST(EndOfFrame, QuitsFromPosition1550OfTheBoundSong) {
+    HeldSong song;
     const struct {
         uint32_t position;
         int quit;
@@ -125,15 +152,36 @@ TEST(SongView, TheEndOfFrameReadsTheBoundSong) {
         {0, 0}, {1549, 0}, {1550, 1}, {1600, 1}, {uint32_t(-37), 1},
     };
     for (const auto& c : cases) {
-        bound_position = c.position;
+        HeldSong::at(c.position);
         DemoState state;
         demo_state_init(state);
         demo_end_of_frame(state);
         EXPECT_EQ(state.quit, c.quit) << c.position;
     }
-    bound_ages[18] = 0;  // a trigger only the bound song shows
-    demo_pulse(18, 10.0f);
-    EXPECT_GT(demo_pulse(18, 10.1f), 0.0) << "the pulse began at 10 s";
+}
+
+// Each frame steps both pulses, whatever its scenes read: a strike seen by the
+// step starts that sample's pulse at the frame's time and leaves the other idle.
+TEST(EndOfFrame, StepsEachPulseOnItsOwn) {
+    const struct {
+        int struck, idle;
+        double rate;
+    } cases[] = {{18, 19, 15.0}, {19, 18, 80.0}};
+    const float frame = 10.0f, later = 10.05f;
+    for (const auto& c : cases) {
+        HeldSong song;
+        demo_pulse_reset();
+        DemoState state;
+        demo_state_init(state);
+        state.demo_time = frame;
+        HeldSong::strike(c.struck);
+        demo_end_of_frame(state);
+        HeldSong::clear();  // the strike is old news; the pulse runs on
+        EXPECT_DOUBLE_EQ(demo_pulse(c.struck, later),
+                         std::sin(std::sqrt((double(later) - double(frame)) * c.rate)))
+            << "sample " << c.struck << " began with the frame";
+        EXPECT_EQ(demo_pulse(c.idle, later), 0.0) << "sample " << c.idle;
+    }
     demo_pulse_reset();
 }
 

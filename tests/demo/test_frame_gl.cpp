@@ -1,5 +1,5 @@
-// Whole frames of every scene on a headless GL context, with a small song
-// held at chosen positions: each frame leaves the matrix stacks balanced and
+// Whole frames of every scene on a headless GL context, with the song held
+// at chosen positions: each frame leaves the matrix stacks balanced and
 // no GL error behind (a frame loop runs thousands of them), draws something,
 // and the frame at position 1550 ends the production.
 #include <gtest/gtest.h>
@@ -11,54 +11,33 @@
 #include "demo/demo.h"
 #include "gfx/gfx.h"
 #include "gfx/offscreen_gl.h"
-#include "audio/audio.h"
-#include "player/player.h"
-#include "tests/kit/module_builder.h"
+#include "tests/demo/held_song.h"
 
 namespace {
-
-std::vector<uint8_t> module_image;
-
-// Sixteen orders with a kick (sample 18) on every beat and a clap (19) on
-// the off-beats, so the pulses run in every scene.
-ModBuilder sixteen_orders() {
-    ModBuilder b;
-    b.song_length = 16;
-    b.sample_data(18, std::vector<int8_t>(256, 60));
-    b.sample_data(19, std::vector<int8_t>(128, -60));
-    for (int row = 0; row < 64; row += 4) {
-        b.cell(0, row, 0, 18, 428, 0, 0);
-        b.cell(0, row + 2, 1, 19, 428, 0, 0);
-    }
-    return b;
-}
 
 class Frames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(gfx_offscreen_open(640, 480), 1) << gfx_offscreen_error();
-        ASSERT_EQ(snd_open_offline(44100, 4096), 1);
         ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
         ASSERT_EQ(gfx_load_font(), 1) << gfx_error();
     }
     static void TearDownTestSuite() { gfx_offscreen_close(); }
 
-    // Loads the song afresh and ticks it to `position`.
+    // The song at `position`, with the kick (sample 18) and the clap (19)
+    // both just struck, so that the pulses run in every scene.
     static void hold_song_at(uint32_t position) {
-        module_image = sixteen_orders().build();
-        ASSERT_EQ(pt_load(module_image.data(), module_image.size()), 1) << pt_error();
-        for (int ticks = 0; ticks < 100000; ++ticks) {
-            pt_tick();
-            pt_update_trigger_ages();
-            if (pt_position() >= position && pt_position() < 100000) return;
-        }
-        FAIL() << "never reached " << position;
+        HeldSong::at(position);
+        HeldSong::strike(18);
+        HeldSong::strike(19);
     }
 
     static void read_frame(std::vector<uint8_t>& rgba) {
         rgba.resize(640 * 480 * 4);
         gfx_offscreen_read_rgba(rgba.data());
     }
+
+    HeldSong song_;
 };
 
 TEST_F(Frames, EveryScenesFrameIsBalancedAndDrawsSomething) {

@@ -5,19 +5,20 @@
 #include <cmath>
 
 #include "demo/demo.h"
-#include "player/player.h"
+#include "tests/demo/held_song.h"
 
 namespace {
 
-constexpr int32_t kNever = 999999;
+constexpr int32_t kNever = kNeverStruck;
 
 class Pulse : public ::testing::Test {
 protected:
     void SetUp() override {
         demo_pulse_reset();
-        for (auto& age : pt_trigger_age) age.store(kNever);
+        HeldSong::clear();
     }
-    static void set_age(int sample, int32_t age) { pt_trigger_age[sample].store(age); }
+    static void set_age(int sample, int32_t age) { HeldSong::age(sample, age); }
+    HeldSong song;
 };
 
 struct PulseRate {

@@ -3,8 +3,8 @@
 // element drawn on its own under the camera and the chain of transformations
 // the scene is meant to apply. A wrong text, place, camera value, scene mark,
 // missing push or pop, or a "base" step made local moves or changes an
-// element and fails here. The song holds no trigger of samples 18 and 19, so
-// every pulse is 0.
+// element and fails here. Unless a test strikes sample 18 or 19, neither is
+// ever struck, so every pulse is 0.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -18,34 +18,17 @@
 #include "demo/demo.h"
 #include "gfx/gfx.h"
 #include "gfx/offscreen_gl.h"
-#include "audio/audio.h"
-#include "player/player.h"
+#include "tests/demo/held_song.h"
 #include "tests/gfx/harness.h"
-#include "tests/kit/module_builder.h"
 
 namespace {
 
-std::vector<uint8_t> song_image;
-
-// Seventeen orders of a quiet song (sample 1 only), enough to reach every
-// greeting number; `struck` (18 or 19), when given, is struck on every row.
+// The song at `position`; `struck` (18 or 19), when given, struck on every
+// row, so that each frame sees it as just struck. Nothing else is ever struck.
 void hold_song_at(uint32_t position, int struck = 0) {
-    ModBuilder b;
-    b.song_length = 17;
-    b.sample_data(1, std::vector<int8_t>(64, 30));
-    b.cell(0, 0, 0, 1, 428, 0, 0);
-    if (struck) {
-        b.sample_data(struck, std::vector<int8_t>(64, 30));
-        for (int row = 0; row < 64; ++row) b.cell(0, row, 1, struck, 428, 0, 0);
-    }
-    song_image = b.build();
-    ASSERT_EQ(pt_load(song_image.data(), song_image.size()), 1) << pt_error();
-    for (int ticks = 0; ticks < 200000; ++ticks) {
-        pt_tick();
-        pt_update_trigger_ages();
-        if (pt_position() == position) return;
-    }
-    FAIL() << "never reached " << position;
+    HeldSong::clear();
+    HeldSong::at(position);
+    if (struck) HeldSong::strike(struck);
 }
 
 // The frame loop's camera and base matrix.
@@ -103,7 +86,6 @@ class Scenes : public GlTest {
 protected:
     static void SetUpTestSuite() {
         GlTest::SetUpTestSuite();
-        ASSERT_EQ(snd_open_offline(44100, 4096), 1);
         ASSERT_EQ(gfx_load_pictures(), 1) << gfx_error();
         ASSERT_EQ(gfx_load_font(), 1) << gfx_error();
     }
@@ -116,9 +98,24 @@ protected:
         state.scene_mark_b = mark_b;
         return capture([&] { demo_frame_at(state, t); });
     }
+
+    HeldSong song_;
 };
 
 double swing(double d) { return 6.0 * std::cos(2.0 * d) / (d * d + 1.0); }
+
+// Scene 3's breathing scale of its swarms (far: twice the size and deeper)
+// and the far swarm's whole place under the scene's shift.
+void lesson_scale(float t, bool far) {
+    const double a = double(0.3f) * std::sin(8.0 * t), b = double(0.3f) * std::cos(9.0 * t);
+    const float x = float(a + (far ? 2.0 : 1.0)), y = float(b + (far ? 2.0 : 1.0));
+    glScalef(x, y, x * y);
+}
+void lesson_swarm_place(float t, bool far) {
+    glTranslatef(-0.8f, 0.8f, 0);
+    if (far) glTranslatef(0, 0, -5.0f);
+    lesson_scale(t, far);
+}
 
 // A frame at 4 s sees the held song's strike and starts the pulse; the frame
 // 0.05 s later, captured, sees the pulse at sin(sqrt(80 x 0.05)) = sin 2.
@@ -237,37 +234,44 @@ TEST_F(Scenes, TextsStandWhereTheirStepsPutThem) {
 }
 
 TEST_F(Scenes, EveryAnimalWordAndSwarmInItsCorner) {
-    // word, swarm (fx, fy), word (wx, wy), for each of the nine sub-windows.
+    // word, swarm (fx, fy), word (wx, wy), for each of the nine sub-windows,
+    // checked at its first and its last position.
     const struct {
-        uint32_t position;
+        uint32_t first, last;
         const char* word;
         float fx, fy, wx, wy;
     } animals[] = {
-        {310, "simba", 0.6f, 0.8f, 2.0f, 1.5f},           {340, "duma", -0.9f, -0.7f, -1.0f, -1.5f},
-        {363, "twiga", -0.9f, -0.7f, -1.0f, -1.5f},       {400, "nyati", -0.9f, 0.8f, -1.0f, 1.5f},
-        {447, "ndovu", 0.6f, 0.8f, 2.0f, 1.5f},           {448, "heroe", 0.6f, -0.7f, 2.0f, -1.5f},
-        {531, "nyani", 0.6f, -0.7f, 2.0f, -1.5f},         {532, "mamba", 0.6f, 0.8f, 2.0f, 1.5f},
-        {563, "punda milia", -1.2f, -0.7f, -0.5f, -1.5f},
+        {300, 331, "simba", 0.6f, 0.8f, 2.0f, 1.5f},
+        {332, 347, "duma", -0.9f, -0.7f, -1.0f, -1.5f},
+        {348, 399, "twiga", -0.9f, -0.7f, -1.0f, -1.5f},
+        {400, 431, "nyati", -0.9f, 0.8f, -1.0f, 1.5f},
+        {432, 447, "ndovu", 0.6f, 0.8f, 2.0f, 1.5f},
+        {448, 499, "heroe", 0.6f, -0.7f, 2.0f, -1.5f},
+        {500, 531, "nyani", 0.6f, -0.7f, 2.0f, -1.5f},
+        {532, 547, "mamba", 0.6f, 0.8f, 2.0f, 1.5f},
+        {548, 599, "punda milia", -1.2f, -0.7f, -0.5f, -1.5f},
     };
     const float t = 3.0f, mark_a = 2.6f;  // the swarm is 1.6 times its size (g = 2 - 0.4)
     for (int n = 0; n < 9; ++n) {
         const auto& a = animals[n];
-        hold_song_at(a.position);
         DemoState state;
-        const std::vector<FbPrimitive> drawn = frame(state, t, mark_a, 9.0f);
-        const std::vector<FbPrimitive> word = alone(a.word, t, [&] {
-            glScalef(0.5f, 0.5f, 0.5f);
-            glTranslatef(0, 0, -1.0f);
-            glTranslatef(a.wx, a.wy, 0);
-        });
-        EXPECT_TRUE(contains_run(drawn, word)) << a.position << " " << a.word;
-        const std::vector<FbPrimitive> swarm = capture([&] {
-            camera();
-            glTranslatef(a.fx, a.fy, 0);
-            glScalef(0.3f, 0.3f, 0.3f);
-            gfx_triangle_swarm(t, std::max(2.0f - std::min(t - mark_a, 1.0f), 1.0f));
-        });
-        EXPECT_TRUE(contains_run(drawn, swarm, Match::colours)) << a.position << " swarm";
+        for (uint32_t position : {a.first, a.last}) {
+            hold_song_at(position);
+            const std::vector<FbPrimitive> drawn = frame(state, t, mark_a, 9.0f);
+            const std::vector<FbPrimitive> word = alone(a.word, t, [&] {
+                glScalef(0.5f, 0.5f, 0.5f);
+                glTranslatef(0, 0, -1.0f);
+                glTranslatef(a.wx, a.wy, 0);
+            });
+            EXPECT_TRUE(contains_run(drawn, word)) << position << " " << a.word;
+            const std::vector<FbPrimitive> swarm = capture([&] {
+                camera();
+                glTranslatef(a.fx, a.fy, 0);
+                glScalef(0.3f, 0.3f, 0.3f);
+                gfx_triangle_swarm(t, std::max(2.0f - std::min(t - mark_a, 1.0f), 1.0f));
+            });
+            EXPECT_TRUE(contains_run(drawn, swarm, Match::colours)) << position << " swarm";
+        }
 
         // The animal's picture in front, the previous one (the tree, 10, for
         // the first) behind it. Without a kick the front one (level 20 / 3,
@@ -306,11 +310,11 @@ TEST_F(Scenes, EveryAnimalWordAndSwarmInItsCorner) {
         const Image kicked_in = scene_at(t);
         EXPECT_GT(agreement(kicked_in, picture_alone(t, front, -0.01f, 0.9f), 280, 360, 200, 280),
                   0.9)
-            << a.position << " front";
+            << a.last << " front";
         const Image slid_away = scene_at(200.0f);
         EXPECT_GT(agreement(slid_away, picture_alone(200.0f, back, 0.0f, 1.0f), 560, 640, 60, 420),
                   0.9)
-            << a.position << " back";
+            << a.last << " back";
     }
 }
 
@@ -373,6 +377,159 @@ TEST_F(Scenes, TheClapPushesTheGreetingsSceneForTheRestOfTheFrame) {
         glScalef(0.8f, 0.8f, 0.8f);
     });
     EXPECT_TRUE(contains_run(drawn, hakuna));
+    const std::vector<FbPrimitive> backdrop = capture([&] {
+        camera();
+        glTranslatef(0, 0, push);
+        gfx_wavy_picture(kStruckFrame, 11, 0.0f);
+    });
+    EXPECT_TRUE(contains_run(drawn, backdrop)) << "the backdrop is pushed as well";
+}
+
+TEST_F(Scenes, EitherDrumShakesTheTreeForTheRestOfTheFrame) {
+    // Scene 3 moves the tree and everything after it sideways by the sum of
+    // both pulses; each drum alone moves it by its own pulse.
+    const struct {
+        int struck;
+        double rate;
+    } drums[] = {{18, 15.0}, {19, 80.0}};
+    for (const auto& drum : drums) {
+        hold_song_at(240, drum.struck);
+        const std::vector<FbPrimitive> drawn = frame_after_strike();
+        const float shake =
+            float(std::sin(std::sqrt((double(kStruckFrame) - kStrikeFrame) * drum.rate)));
+        ASSERT_GT(shake, 0.5f);
+        const std::vector<FbPrimitive> tree = capture([&] {
+            camera();
+            glTranslatef(shake, 0, 0);
+            gfx_wavy_picture(kStruckFrame, 10, 0.0f);
+        });
+        EXPECT_TRUE(contains_run(drawn, tree)) << drum.struck;
+        const std::vector<FbPrimitive> swarm = capture([&] {
+            camera();
+            glTranslatef(shake, 0, 0);
+            lesson_swarm_place(kStruckFrame, true);
+            gfx_triangle_swarm(kStruckFrame, 1.0f);
+        });
+        EXPECT_TRUE(contains_run(drawn, swarm, Match::colours)) << drum.struck;
+    }
+}
+
+TEST_F(Scenes, TheKickDrivesTheAnimalsAndTheClapDoesNot) {
+    // Scene 4 at 340 (duma), half a minute in: the kick (sample 18) keeps the
+    // front picture's level at 4 and throws it right by three times its
+    // pulse, and swells the swarm with it; the clap (19) does none of that,
+    // so the picture has slid left by 4 - 20 / t and the swarm keeps its size.
+    const float t0 = 30.0f, t = 30.05f;
+    for (int struck : {18, 19}) {
+        hold_song_at(340, struck);
+        DemoState state;
+        demo_state_init(state);
+        demo_pulse_reset();
+        demo_frame_at(state, t0);
+        const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t); });
+        const double p18 = struck == 18 ? std::sin(std::sqrt((double(t) - double(t0)) * 15.0)) : 0;
+        const float level = struck == 18 ? 4.0f : std::min(20.0f / t, 4.0f);
+        const std::vector<FbPrimitive> front = capture([&] {
+            camera();
+            glTranslatef(0, -0.15f, 0);
+            glTranslatef(float(3.0 * p18 - (4.0 - level)), 0, -0.01f);
+            glScalef(0.9f, 0.9f, 0.9f);
+            gfx_wavy_picture(t, 1, 0.0f);
+        });
+        EXPECT_TRUE(contains_run(drawn, front)) << struck;
+        const std::vector<FbPrimitive> swarm = capture([&] {
+            camera();
+            glTranslatef(-0.9f, -0.7f, 0);
+            const float size = float(p18 + 0.3);
+            glScalef(size, size, size);
+            gfx_triangle_swarm(t, float(p18 + 1.0));
+        });
+        EXPECT_TRUE(contains_run(drawn, swarm, Match::colours)) << struck;
+    }
+}
+
+TEST_F(Scenes, TheClosingPartBeforeAndAfterTheWipe) {
+    // From 1500 the closing part draws the star rings and the credits over
+    // the scene; the first kick pulse above one half wipes the colour buffer
+    // on every later frame, stops the bouncing grid and makes the rings swing.
+    // The frame that sees the strike starts the pulse; 0.02 s later it is
+    // sin(sqrt(15 x 0.02)) = 0.52.
+    const float t0 = 20.0f, t = 20.02f, mark_a = 3.5f;
+    const double kick = std::sin(std::sqrt((double(t) - double(t0)) * 15.0));
+    const struct {
+        const char* what;
+        uint32_t p;
+        int wiped_before;  // end_scene_on as the frame finds it
+        bool strike;       // sample 18 struck, seen by the frame before
+        int rings;         // -1: no closing part; else the rings' swing flag
+        int wiped_after;
+    } cases[] = {
+        {"order 14", 1440, 0, false, -1, 0},
+        {"row 99 of order 14", 1499, 0, false, -1, 0},
+        {"a strike before 1500 wipes nothing", 1499, 0, true, -1, 0},
+        {"first row of order 15", 1500, 0, false, 0, 0},
+        {"the last row before the end", 1549, 0, false, 0, 0},
+        {"the frame of the wipe", 1520, 0, true, 1, 1},
+        {"after the wipe", 1500, 1, false, 1, 1},
+        {"after the wipe, at the last row", 1549, 1, false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        hold_song_at(c.p, c.strike ? 18 : 0);
+        const double p18 = c.strike ? kick : 0.0;
+        DemoState state;
+        auto run_frames = [&] {
+            demo_state_init(state);
+            demo_pulse_reset();
+            state.scene_mark_a = mark_a;
+            state.end_scene_on = c.wiped_before;
+            if (c.strike) demo_frame_at(state, t0);  // arms the pulse at 0: no wipe yet
+        };
+        run_frames();
+        const std::vector<FbPrimitive> drawn = capture([&] { demo_frame_at(state, t); });
+        EXPECT_EQ(state.end_scene_on, c.wiped_after) << c.what;
+
+        const double s = std::sin(double(t)), u = std::fmod(5.0 * t, 4.0);
+        const std::vector<FbPrimitive> grid = capture([&] {
+            camera();
+            glTranslatef(0, float(4.0 - 2.0 * (u - 2.0) * (u - 2.0)), float(10.0 * s - 10.0));
+            gfx_star_grid(t, demo_grid_size(c.p), 1);
+        });
+        ASSERT_FALSE(grid.empty()) << c.what;
+        // Until the wipe the grid bounces; after it, whether it is drawn or
+        // not, the wipe clears it away before anything shows.
+        if (!c.wiped_after) { EXPECT_TRUE(contains_run(drawn, grid, Match::colours)) << c.what; }
+        for (int swing : {0, 1}) {
+            const std::vector<FbPrimitive> rings = capture([&] {
+                camera();
+                glTranslatef(0, 0, float(220.0 * p18 - 200.0));
+                gfx_star_rings(3.0f * (t - mark_a), 3, swing);
+            });
+            EXPECT_EQ(contains_run(drawn, rings, Match::colours), swing == c.rings)
+                << c.what << ", rings swinging " << swing;
+        }
+        const std::vector<FbPrimitive> credit = alone(demo_credits[0], t, [] {
+            glTranslatef(0.4f, 1.1f, -4.0f);
+            glRotatef(10, 0, 0, 1);
+        });
+        EXPECT_EQ(contains_run(drawn, credit), c.rings >= 0) << c.what;
+
+        // The picture stays behind the closing part until the wipe.
+        run_frames();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        demo_frame_at(state, t);
+        const Image image = read_frame();
+        int black = 0, all = 0;
+        for (int y = 0; y < kFrameHeight; y += 4)
+            for (int x = 0; x < kFrameWidth; x += 4, ++all) {
+                const uint8_t* px = image.at(x, y);
+                black += px[0] + px[1] + px[2] < 10;
+            }
+        const double share = double(black) / all;
+        if (c.wiped_after)
+            EXPECT_GT(share, 0.5) << c.what << ": wiped to black";
+        else
+            EXPECT_LT(share, 0.1) << c.what << ": the picture still shows";
+    }
 }
 
 TEST_F(Scenes, TheStarRingsOfOrder8JumpWithTheClap) {
@@ -418,41 +575,163 @@ TEST_F(Scenes, EachSceneWritesItsOwnMark) {
 }
 
 TEST_F(Scenes, TheTimelineRunsExactlyTheSceneOfThePosition) {
-    // Each scene is recognised by what only it does: its marks, the kick of
-    // scene 4 and a text of its own at a place only it uses.
+    // Every window's first and last position, each next to the last or first
+    // of its neighbour (row 99 shows while a pattern loop jumps back to row
+    // 0). The frame must draw exactly what its scene draws when called alone
+    // from the same state (a second scene in the frame would also sit under
+    // the first one's base steps, so it is found by the count), write that
+    // scene's marks and, for scene 4 alone, recompute the kick.
     const struct {
         uint32_t p;
         int scene;
     } cases[] = {
-        {0, 1},   {60, 1},  {63, 1},  {100, 2}, {163, 2}, {200, 3},  {263, 3},  {300, 4},
-        {563, 4}, {600, 5}, {763, 5}, {863, 5}, {900, 6}, {1163, 6}, {1200, 7}, {1549, 7},
+        {0, 1},   {60, 1},  {63, 1},   {99, 1},   {100, 2},  {163, 2},  {199, 2}, {200, 3},
+        {263, 3}, {299, 3}, {300, 4},  {563, 4},  {599, 4},  {600, 5},  {763, 5}, {863, 5},
+        {899, 5}, {900, 6}, {1163, 6}, {1199, 6}, {1200, 7}, {1549, 7},
+    };
+    void (*const scenes[7])(DemoState&) = {
+        demo_scene_crew,    demo_scene_title,     demo_scene_lesson, demo_scene_animals,
+        demo_scene_phrases, demo_scene_greetings, demo_scene_finale,
     };
     const float t = 16.0f, mark_a = -0.5f;  // kick_level 20 / 16 in scene 4
-    const std::vector<FbPrimitive> hakuna = alone("hakuna matata", t, [] {
-        glTranslatef(-0.9f, 1.8f, -4.0f);
-        glScalef(0.8f, 0.8f, 0.8f);
-    });
-    const std::vector<FbPrimitive> finale = alone("nipatie kinywaji baridi tafadhali", t, [&] {
-        glTranslatef(1.8f * (t - mark_a) - 30.0f, -1.0f, -4.0f);
-    });
-    const double d = double(t - mark_a);
-    const std::vector<FbPrimitive> title = alone("kelemba", t, [&] {
-        glTranslatef(0, float(2.0 * std::cos(10.0 * d) / (std::pow(d, 5.0) + 1.0)), 0);
-        glTranslatef(0, 0, -3.0f);
-        glTranslatef(float(-swing(d)), -0.5f, 0);
-    });
     for (const auto& c : cases) {
         hold_song_at(c.p);
         DemoState state;
         const std::vector<FbPrimitive> drawn = frame(state, t, mark_a, 0.0f);
+        DemoState alone_state;
+        demo_state_init(alone_state);
+        demo_pulse_reset();
+        alone_state.scene_mark_a = mark_a;
+        alone_state.demo_time = t;
+        const std::vector<FbPrimitive> scene = capture([&] {
+            camera();
+            scenes[c.scene - 1](alone_state);
+        });
+        ASSERT_FALSE(scene.empty()) << c.p;
+        EXPECT_EQ(drawn.size(), scene.size()) << c.p;
+        EXPECT_TRUE(contains_run(drawn, scene, Match::colours)) << c.p;
+
         const bool a = state.scene_mark_a == t, b = state.scene_mark_b == t;
         const int s = c.scene;
         EXPECT_EQ(a, s == 1 || s == 3 || s == 5 || s == 6) << c.p;
         EXPECT_EQ(b, s == 2 || s == 4 || (s == 1 && c.p > 60)) << c.p;
         EXPECT_EQ(state.kick_level != 1.0f, s == 4) << c.p;
-        EXPECT_EQ(contains_run(drawn, title), s == 2) << c.p;
-        EXPECT_EQ(contains_run(drawn, hakuna), s == 6) << c.p;
-        EXPECT_EQ(contains_run(drawn, finale), s == 7) << c.p;
+    }
+}
+
+struct FigureCase {
+    const char* what;
+    uint32_t position;
+    float t, mark_a, mark_b;
+    Place place;                 // the transformations in force when the figure is drawn
+    std::function<void()> draw;  // the figure itself
+    Match match;
+};
+
+TEST_F(Scenes, FiguresStandWhereTheirStepsPutThem) {
+    // Pictures are matched by place and texture coordinates, untextured
+    // figures by place and colour. Times are chosen so that each figure is on
+    // screen and each clamp is seen both before and after it holds.
+    auto bounce = [](double d) {
+        return float(2.0 * std::cos(10.0 * d) / (std::pow(d, 5.0) + 1.0));
+    };
+    auto title_picture = [&](double d) -> Place { return [=] { glTranslatef(0, bounce(d), 0); }; };
+    auto title_iris = [&](double d) -> Place {
+        return [=] {
+            glTranslatef(0, bounce(d), 0);
+            glTranslatef(-0.4f, 0.4f, 0);
+        };
+    };
+    // Scene 4 at 340 (duma): swarm at (-0.9, -0.7), 0.3 times its size.
+    auto animal_swarm = [] {
+        glTranslatef(-0.9f, -0.7f, 0);
+        glScalef(0.3f, 0.3f, 0.3f);
+    };
+    const float t3 = 6.0f;
+    const FigureCase cases[] = {
+        {"scene 2, the title picture bounces", 140, 2.0f, 1.6f, 7.0f,
+         title_picture(double(2.0f - 1.6f)), [] { gfx_wavy_picture(2.0f, 9, 0.0f); },
+         Match::glyphs},
+        {"scene 2, the iris closing", 140, 9.0f, 1.5f, 7.0f, title_iris(7.5),
+         [] { gfx_iris_mask(1.5f); }, Match::colours},
+        {"scene 2, the iris closed for good", 140, 12.0f, 1.5f, 7.0f, title_iris(10.5),
+         [] { gfx_iris_mask(0.0f); }, Match::colours},
+        {"scene 3, the far swarm", 240, t3, 8.0f, 1.5f, [&] { lesson_swarm_place(t3, true); },
+         [&] { gfx_triangle_swarm(t3, 1.0f); }, Match::colours},
+        {"scene 3, the near swarm", 240, t3, 8.0f, 1.5f, [&] { lesson_swarm_place(t3, false); },
+         [&] { gfx_triangle_swarm(t3, 1.0f); }, Match::colours},
+        {"scene 3, the iris opening", 240, t3, 8.0f, 5.5f,
+         [&] {
+             glTranslatef(-0.8f, 0.8f, 0);
+             lesson_scale(t3, false);
+         },
+         [] { gfx_iris_mask(1.0f); }, Match::colours},
+        {"scene 4, the swarm swelling", 340, 3.0f, 2.5f, 9.0f, animal_swarm,
+         [] { gfx_triangle_swarm(3.0f, 1.5f); }, Match::colours},
+        {"scene 4, the swarm settled", 340, 3.0f, 0.0f, 9.0f, animal_swarm,
+         [] { gfx_triangle_swarm(3.0f, 1.0f); }, Match::colours},
+        {"scene 5, the pinwheel", 640, 13.0f, 8.0f, 2.0f, [] {},
+         [] { gfx_pinwheel(13.0f, 10, 0.2f); }, Match::colours},
+        {"scene 6, the ball", 1000, 4.0f, 1.0f, 2.0f, [] { glTranslatef(0.7f, -0.5f, 0); },
+         [] { gfx_textured_ball(4.0f); }, Match::colours},
+    };
+    for (const FigureCase& c : cases) {
+        hold_song_at(c.position);
+        DemoState state;
+        const std::vector<FbPrimitive> drawn = frame(state, c.t, c.mark_a, c.mark_b);
+        const std::vector<FbPrimitive> expected = capture([&] {
+            camera();
+            c.place();
+            c.draw();
+        });
+        ASSERT_FALSE(expected.empty()) << c.what << ": off screen, choose another time";
+        EXPECT_TRUE(contains_run(drawn, expected, c.match)) << c.what;
+    }
+}
+
+TEST_F(Scenes, RingsAndBandTurnWithEverySixteenRows) {
+    // Rows 16-31 and 48-63 of an order (bit 4 of the row) turn one way, the
+    // other rows the other way; order 8 has star rings instead of nested ones.
+    const float t = 5.3f, mark_b = 0.3f;
+    const double d = double(t - mark_b);
+    enum Figure { nested_rings, star_rings, spiral_band };
+    const struct {
+        uint32_t p;
+        Figure figure;
+        int turn;  // +1: the phase is +t (times 1.2 for the nested rings)
+    } cases[] = {
+        {600, nested_rings, -1}, {715, nested_rings, -1}, {716, nested_rings, +1},
+        {731, nested_rings, +1}, {732, nested_rings, -1}, {747, nested_rings, -1},
+        {748, nested_rings, +1}, {763, nested_rings, +1}, {799, nested_rings, -1},
+        {800, star_rings, 0},    {863, star_rings, 0},    {899, star_rings, 0},
+        {1200, spiral_band, -1}, {1215, spiral_band, -1}, {1216, spiral_band, +1},
+        {1248, spiral_band, +1}, {1299, spiral_band, -1}, {1531, spiral_band, +1},
+    };
+    for (const auto& c : cases) {
+        hold_song_at(c.p);
+        DemoState state;
+        const std::vector<FbPrimitive> drawn = frame(state, t, 3.5f, mark_b);
+        for (int turn : {-1, +1}) {
+            if (c.figure == star_rings && turn > 0) break;
+            const std::vector<FbPrimitive> expected = capture([&] {
+                camera();
+                switch (c.figure) {
+                    case nested_rings:
+                        glTranslatef(float(50.0 * std::cos(0.5 * d) / (d * d + 1.0)), 0, 0);
+                        glTranslatef(0, 0, -2.0f);
+                        gfx_nested_rings(float(1.2 * turn * double(t)));
+                        break;
+                    case star_rings: gfx_star_rings(-t, 3, 1); break;
+                    case spiral_band:
+                        glRotatef(float(5.0 * std::sin(double(t))), 0, 1, 0.1f);
+                        gfx_spiral_band(float(turn * double(t)));
+                        break;
+                }
+            });
+            const bool want = c.figure == star_rings || turn == c.turn;
+            EXPECT_EQ(contains_run(drawn, expected, Match::colours), want)
+                << c.p << (turn > 0 ? " +t" : " -t");
+        }
     }
 }
 

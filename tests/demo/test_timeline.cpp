@@ -47,9 +47,21 @@ TEST(GridSize, GrowsThroughOrder13) {
         uint32_t p;
         int size;
     } cases[] = {
-        {pos(12, 0), 0},  {pos(12, 63), 0}, {pos(13, 0), 1},  {pos(13, 15), 1},
-        {pos(13, 16), 2}, {pos(13, 31), 2}, {pos(13, 32), 3}, {pos(13, 47), 3},
-        {pos(13, 48), 4}, {pos(13, 63), 4}, {pos(14, 0), 7},  {pos(15, 49), 7},
+        {pos(12, 0), 0},
+        {pos(12, 63), 0},
+        {pos(13, 0), 1},
+        {pos(13, 15), 1},
+        {pos(13, 16), 2},
+        {pos(13, 31), 2},
+        {pos(13, 32), 3},
+        {pos(13, 47), 3},
+        {pos(13, 48), 4},
+        {pos(13, 63), 4},
+        {pos(14, 0), 7},
+        {pos(15, 49), 7},
+        // Row 99 shows during a pattern loop back to row 0 of the next order.
+        {1299, 0},
+        {1399, 7},
     };
     for (const auto& c : cases) EXPECT_EQ(demo_grid_size(c.p), c.size) << "position " << c.p;
 }
@@ -91,12 +103,24 @@ TEST_F(Kick, TriggerAgeOfFourOrMoreIsNotAKick) {
 }
 
 TEST_F(Kick, AfterFortySecondsOfSilenceNoTriggerBringsItBack) {
-    demo_kick(state, 0, 10.0f);
-    demo_kick(state, 99, 51.0f);  // 20 / 41 < 0.5
-    ASSERT_LT(state.kick_level, 0.5f);
-    demo_kick(state, 0, 52.0f);
-    EXPECT_EQ(state.kick_time, 10.0f);
-    EXPECT_FLOAT_EQ(state.kick_level, 20.0f / 42.0f);
+    // The level a trigger finds is the one the frame before left: 20 / silence.
+    const struct {
+        float silence;
+        bool accepted;
+    } cases[] = {
+        {39.0f, true},
+        {40.0f, false},  // exactly 0.5 is not above it
+        {41.0f, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        demo_kick(state, 0, 10.0f);
+        demo_kick(state, 99, 10.0f + c.silence);
+        demo_kick(state, 0, 10.0f + c.silence + 2.0f);
+        EXPECT_EQ(state.kick_time, c.accepted ? 10.0f + c.silence + 2.0f : 10.0f) << c.silence;
+        EXPECT_FLOAT_EQ(state.kick_level, c.accepted ? 4.0f : 20.0f / (c.silence + 2.0f))
+            << c.silence;
+    }
 }
 
 TEST(ClosingWipe, FirstPulseAboveOneHalfWipesForGood) {

@@ -100,6 +100,13 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
         {"6xy vibrates with the stored depth", {{1, 428, 0x4, 0x48}, {0, 0, 0x6, 0x10}},
          {NONE, {"period 442", "volume 41"}, {"period 439", "volume 42"}, {"period 434", "volume 43"},
           {"period 428", "volume 44"}, {"period 422", "volume 45"}}},
+        // The two waveform selections are separate: each effect reads its own.
+        {"4xy keeps the sine when E72 selects tremolo's square", {{1, 428, 0xE, 0x72}, {0, 0, 0x4, 0xCF}},
+         {NONE, {"period 428"}, {"period 455"}, {"period 449"}, {"period 417"}, {"period 398"}}},
+        {"7xy on the square that E72 selects", {{1, 428, 0xE, 0x72}, {0, 0, 0x7, 0xCF}},
+         {NONE, {"volume 40"}, {"volume 40"}, {"volume 64"}, {"volume 40"}, {"volume 0"}}},
+        {"7xy keeps the sine when E42 selects vibrato's square", {{1, 428, 0xE, 0x42}, {0, 0, 0x7, 0xCF}},
+         {NONE, {"volume 40"}, {"volume 64"}, {"volume 64"}, {"volume 18"}, {"volume 0"}}},
         {"7xy sine tremolo", {{1, 428, 0x7, 0x48}},
          {NOTE_428, {"volume 40"}, {"volume 52"}, {"volume 62"}, {"volume 64"}, {"volume 64"}}},
         // Volume 32, depth 16, positions 0, 12, 24, 36, 48: 235 x 16 / 127 = 29, 180 -> 22,
@@ -173,12 +180,31 @@ TEST(Effects, EachEffectOnFirstAndOtherTicks) {
     }
 }
 
-TEST(Effects, GlissandoSendsTheNearestNoteNotBelowThePeriod) {
-    const std::vector<Calls> ticks = ticks_of_last_row({{1, 428, 0xE, 0x31}, {0, 360, 0x3, 0x10}});
-    EXPECT_EQ(
-        ticks,
-        (std::vector<Calls>{
-            NONE, {"period 428"}, {"period 404"}, {"period 381"}, {"period 381"}, {"period 360"}}));
+TEST(Effects, GlissandoAppliesToTonePortamentoAlone) {
+    // With the flag on, 3xx sends the nearest note whose period is not below
+    // the slid one, while the period itself slides on smoothly; 5xy slides
+    // and vibrato swings without it.
+    const std::vector<Calls> glided = {NONE,           {"period 428"}, {"period 404"},
+                                       {"period 381"}, {"period 381"}, {"period 360"}};
+    const std::vector<Calls> smooth = {NONE,           {"period 412"}, {"period 396"},
+                                       {"period 380"}, {"period 364"}, {"period 360"}};
+    // clang-format off
+    const EffectCase cases[] = {
+        {"E31 then 3xx", {{1, 428, 0xE, 0x31}, {0, 360, 0x3, 0x10}}, glided},
+        {"any y but 0 turns it on", {{1, 428, 0xE, 0x32}, {0, 360, 0x3, 0x10}}, glided},
+        {"E30 turns it off", {{1, 428, 0xE, 0x31}, {0, 0, 0xE, 0x30}, {0, 360, 0x3, 0x10}}, smooth},
+        {"5xy slides smoothly", {{1, 428, 0xE, 0x31}, {0, 0, 0x3, 0x10}, {0, 360, 0x5, 0x00}},
+         {NONE, {"period 412", "volume 40"}, {"period 396", "volume 40"}, {"period 380", "volume 40"},
+          {"period 364", "volume 40"}, {"period 360", "volume 40"}}},
+        {"vibrato swings around the period", {{1, 428, 0xE, 0x31}, {0, 0, 0x4, 0xCF}},
+         {NONE, {"period 428"}, {"period 455"}, {"period 449"}, {"period 417"}, {"period 398"}}},
+    };
+    // clang-format on
+    for (const EffectCase& c : cases) {
+        EXPECT_EQ(ticks_of_last_row(c.rows), c.ticks) << c.what;
+        pt_chan[0].glissando = 0;
+    }
+    ticks_of_last_row({{1, 428, 0xE, 0x31}, {0, 360, 0x3, 0x10}});
     EXPECT_EQ(pt_chan[0].period, 360);
     // Loading keeps the flag: it belongs to the channel, not to the song.
     ASSERT_TRUE(load_module(song_with_rows({})));
@@ -209,6 +235,11 @@ TEST(Effects, WaveformSelectionIsGlobalAndMayKeepThePosition) {
             EXPECT_EQ(pos, c.resets ? 0 : (5 * 5) & 63) << std::hex << select;
         }
     }
+    // A new song starts both on the sine again, whatever the last one chose.
+    ticks_of_last_row({{0, 0, 0xE, 0x42}, {0, 0, 0xE, 0x71}});
+    ASSERT_TRUE(load_module(song_with_rows({})));
+    EXPECT_EQ(pt_vibrato_wave, PT_WAVE_SINE);
+    EXPECT_EQ(pt_tremolo_wave, PT_WAVE_SINE);
 }
 
 TEST(Effects, RampAndRandomWaveformsAreFilledOnReset) {

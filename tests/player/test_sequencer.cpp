@@ -219,14 +219,18 @@ TEST(Sequencer, OrderIndexOutsideTheSongFallsBackToTheRestartOrder) {
 }
 
 TEST(Sequencer, NewSamplesTakeTheChannelsDefaultPanning) {
+    // Left, right, left, right, then 7, 9, 9, 7 (times 16) for every further
+    // channel up to the last of 32.
     ModBuilder mod;
-    mod.set_tag("12CH", 12);
+    mod.set_tag("32CH", 32);
     mod.sample(1, 16, 40, 0, 0, 0);
-    for (int c = 0; c < 12; c++) mod.cell(0, 0, c, 1, 0);
+    for (int c = 0; c < 32; c++) mod.cell(0, 0, c, 1, 0);
     ASSERT_TRUE(load_module(mod));
+    Calls expected = {"pan 0", "pan 240", "pan 0", "pan 240"};
+    const char* const wider[4] = {"pan 112", "pan 144", "pan 144", "pan 112"};
+    for (int c = 4; c < 32; c++) expected.push_back(wider[c % 4]);
     Calls pans;
     for (const std::string& call : tick_calls())
         if (call.rfind("pan ", 0) == 0) pans.push_back(call);
-    EXPECT_EQ(pans, (Calls{"pan 0", "pan 240", "pan 0", "pan 240", "pan 112", "pan 144", "pan 144",
-                           "pan 112", "pan 112", "pan 144", "pan 144", "pan 112"}));
+    EXPECT_EQ(pans, expected);
 }
