@@ -1,6 +1,7 @@
 # Shared by the tests that run build/zorvandu as a user does: a scratch
-# working directory (the production reads data/ relative to it), an X server
-# of the production's own size, and a one-line failure report.
+# working directory (the production finds its data beside itself, not
+# there), an X server of the production's own size, and a one-line failure
+# report.
 
 # zk_setup BUILD_DIR SOURCE_DIR: sets build, src and work (removed on exit).
 zk_setup() {
@@ -13,11 +14,13 @@ zk_setup() {
     [ -x "$build/zorvandu" ] || zk_fail "no $build/zorvandu"
 }
 
-# zk_data [FILE...]: a copy of data/ in the working directory, without FILEs.
+# zk_data [FILE...]: a copy of data/ in the working directory, without FILEs,
+# made the production's data folder through ZORVANDU_DATA.
 zk_data() {
     mkdir -p "$work/data"
     cp "$src"/data/* "$work/data/"
     for f in "$@"; do rm -f "$work/data/$f"; done
+    export ZORVANDU_DATA="$work/data"
 }
 
 # zk_xvfb COMMAND...: runs COMMAND on a fresh 640x480 X server. Without a
