@@ -23,9 +23,9 @@ zk_data() {
     export ZORVANDU_DATA="$work/data"
 }
 
-# zk_xvfb COMMAND...: runs COMMAND on a fresh 640x480 X server. Without a
-# window manager a larger screen would keep the full-screen window at
-# 640x480 in a corner, so the screen is the window.
+# zk_xvfb COMMAND...: runs COMMAND on a fresh 640x480 X server (ZK_SCREEN=WxH
+# for another size). Without a window manager a larger screen would keep a
+# full-screen window in a corner, so a larger screen needs one (openbox).
 # The server picks its own free display number (-displayfd): a number chosen
 # from lock files in /tmp can be taken by a server that only holds the
 # abstract socket, as one in another root on the same machine does, and the
@@ -33,7 +33,7 @@ zk_data() {
 zk_xvfb() {
     local number="$work/xvfb.display" server tries rc
     : >"$number"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${ZK_SCREEN:-640x480}x24" -nolisten tcp 3>"$number" 2>"$work/xvfb.log" &
     server=$!
     for tries in $(seq 200); do
         [ -s "$number" ] && break
