@@ -3,16 +3,18 @@
 # manager as on a desktop:
 #   production_screen.sh BUILD_DIR SOURCE_DIR WIDTHxHEIGHT
 # The picture must be drawn at the screen's own resolution, letterboxed to
-# 4:3 with black bars, and match build/capture at the picture's size at the
-# same moment (screen_compare: the web page's frame tolerance). A picture
-# drawn at 640x480 and scaled up would miss it: its lines and letters are
-# soft. The screenshot, the export's frames and the report are kept in
-# BUILD_DIR/tests/demo/screen-WIDTHxHEIGHT for a look.
+# 4:3 with black bars, match build/capture at the picture's size at the same
+# moment (the web page's frame tolerance), and look more like that than like
+# capture's 640x480 scaled up, as a picture drawn at 640x480 and stretched
+# would (screen_compare). The screenshot, the export's frames and the report
+# are kept in BUILD_DIR/tests/demo/screen-WIDTHxHEIGHT for a look.
 set -u
 . "$(dirname "$0")/common.sh"
 
-# The moment: order 1, row 40 (the title), a calm one.
-order=1 row=40
+# The moment: order 0, row 33, the makers' line settling. Its picture
+# follows the demo time alone; later scenes also follow the times at which
+# their first frames happened to be drawn, which differ from run to run.
+order=0 row=33
 buffer_seconds=$(awk 'BEGIN { print 4096 / 44100 }')
 
 if [ "${1:-}" = --inside ]; then
@@ -60,13 +62,19 @@ convert "$work/screen.ppm" "$ZK_OUT/screen.png" 2>>"$work/import.log" ||
 # and after the screenshot, less a frame or two drawn before it was taken.
 from=$(awk -v b="$(cat "$work/bytes_before.txt")" -v s=$buffer_seconds 'BEGIN { print (b / 16384 - 2) * s - 0.25 }')
 to=$(awk -v b="$(cat "$work/bytes_after.txt")" -v s=$buffer_seconds 'BEGIN { print b / 16384 * s + 0.05 }')
-times=$(awk -v a="$from" -v b="$to" 'BEGIN { for (t = int(a * 50) / 50; t <= b; t += 0.02) if (t >= 0) printf " --frame-at %.2f", t }')
+times=$(awk -v a="$from" -v b="$to" 'BEGIN { for (t = int(a * 100) / 100; t <= b; t += 0.01) if (t >= 0) printf " --frame-at %.2f", t }')
 size=$(awk -v s="$3" 'BEGIN { split(s, d, "x"); w = d[1]; h = d[2];
     if (w * 3 > h * 4) w = int(h * 4 / 3); else h = int(w * 3 / 4); print w "x" h }')
 echo "screen $3, picture $size; the export's frames from $from s to $to s" >&2
-mkdir -p "$ZK_OUT/export"
-"$build/capture" --size "$size" --fps 50 $times --png-dir "$ZK_OUT/export" 2>"$work/capture.err" ||
+mkdir -p "$ZK_OUT/sharp" "$work/small" "$ZK_OUT/soft"
+"$build/capture" --size "$size" --fps 100 $times --png-dir "$ZK_OUT/sharp" 2>"$work/capture.err" &&
+"$build/capture" --fps 100 $times --png-dir "$work/small" 2>>"$work/capture.err" ||
     zk_fail "capture: $(cat "$work/capture.err")"
-"$build/tests/demo/screen_compare" "$ZK_OUT/screen.png" "$ZK_OUT"/export/*.png | tee "$ZK_OUT/report.txt"
+# Scaled up as a GPU stretches a texture: linear filtering.
+for small in "$work"/small/*.png; do
+    convert "$small" -filter triangle -resize "$size!" "$ZK_OUT/soft/$(basename "$small")" ||
+        zk_fail "cannot scale $small"
+done
+"$build/tests/demo/screen_compare" "$ZK_OUT/screen.png" "$ZK_OUT/sharp" "$ZK_OUT/soft" | tee "$ZK_OUT/report.txt"
 [ "${PIPESTATUS[0]}" = 0 ] || zk_fail "the full-screen picture does not match the export at $size"
 echo "full screen at $3 draws the export's picture"

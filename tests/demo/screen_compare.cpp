@@ -1,14 +1,20 @@
 // screen_compare: a full-screen screenshot of the production against the
 // video export's frames of the same moment.
 //
-//   screen_compare SCREEN.png CANDIDATE.png...
+//   screen_compare SCREEN.png SHARP_DIR SOFT_DIR
 //
-// The picture must lie in the screen's 4:3 letterbox with black bars around
-// it, and match one of the candidates (the export's frames around the time
-// the screenshot was taken) within the tolerance of the web page's frame
-// checks: mean difference below 4 of 255, fewer than 4 % of pixels more than
-// 48 apart. Prints the best match; exit status 0 when it passes.
+// SHARP_DIR holds the export's frames at the picture's size around the time
+// the screenshot was taken; SOFT_DIR the same frames exported at 640 x 480
+// and scaled up to that size, as a picture drawn at 640 x 480 and stretched
+// to the screen would look. The picture must lie in the screen's 4:3
+// letterbox with black bars around it, match one of the sharp frames within
+// the tolerance of the web page's frame checks (mean difference below 4 of
+// 255, fewer than 4 % of pixels more than 48 apart), and lie closer to the
+// sharp frames than to the soft ones. Prints both best matches; exit status
+// 0 when it passes.
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "demo/demo.h"
@@ -48,11 +54,39 @@ long lit_bar_pixels(const Image& screen, const DemoBox& box) {
     return lit;
 }
 
+struct Match {
+    std::string name;
+    Difference difference;
+};
+
+// The frame of `folder` nearest to the picture (by mean difference).
+Match best_match(const Image& picture, const std::string& folder) {
+    std::set<std::string> names;  // in time order
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().string());
+    Match best;
+    for (const std::string& name : names) {
+        Image candidate;
+        if (!read_png(name, &candidate)) {
+            std::fprintf(stderr, "screen_compare: cannot read %s\n", name.c_str());
+            std::exit(1);
+        }
+        Difference d = compare(picture, candidate, kFarLevels);
+        if (best.name.empty() || d.mean < best.difference.mean) best = Match{name, std::move(d)};
+    }
+    return best;
+}
+
+void show(const char* what, const Match& m) {
+    std::printf("%s %s: mean difference %.2f, %.2f %% of pixels more than %d apart\n", what,
+                m.name.c_str(), m.difference.mean, 100.0 * m.difference.share_off, kFarLevels);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fputs("usage: screen_compare SCREEN.png CANDIDATE.png...\n", stderr);
+    if (argc != 4) {
+        std::fputs("usage: screen_compare SCREEN.png SHARP_DIR SOFT_DIR\n", stderr);
         return 2;
     }
     Image screen;
@@ -66,23 +100,20 @@ int main(int argc, char** argv) {
     std::printf("screen %dx%d, picture %dx%d at %d,%d, %ld lit pixels in the bars\n", screen.width,
                 screen.height, box.width, box.height, box.x, box.y, lit);
 
-    std::string best_name;
-    Difference best;
-    for (int i = 2; i < argc; ++i) {
-        Image candidate;
-        if (!read_png(argv[i], &candidate)) {
-            std::fprintf(stderr, "screen_compare: cannot read %s\n", argv[i]);
-            return 1;
-        }
-        Difference d = compare(picture, candidate, kFarLevels);
-        if (best_name.empty() || d.mean < best.mean) {
-            best = std::move(d);
-            best_name = argv[i];
-        }
+    const Match sharp = best_match(picture, argv[2]);
+    const Match soft = best_match(picture, argv[3]);
+    if (sharp.name.empty() || soft.name.empty()) {
+        std::fputs("screen_compare: no frames to compare with\n", stderr);
+        return 1;
     }
-    std::printf("best match %s: mean difference %.2f, %.2f %% of pixels more than %d apart\n",
-                best_name.c_str(), best.mean, 100.0 * best.share_off, kFarLevels);
-    const bool pass = lit == 0 && best.mean < kMeanTolerance && best.share_off < kFarShareTolerance;
-    if (!pass) std::printf("FAIL: not within the tolerance, or the bars are not black\n");
+    show("nearest export at the picture's size", sharp);
+    show("nearest export at 640x480 scaled up ", soft);
+    bool pass = true;
+    if (lit != 0) pass = false, std::puts("FAIL: the bars are not black");
+    if (!(sharp.difference.mean < kMeanTolerance &&
+          sharp.difference.share_off < kFarShareTolerance))
+        pass = false, std::puts("FAIL: no export frame at the picture's size within the tolerance");
+    if (!(sharp.difference.mean < soft.difference.mean))
+        pass = false, std::puts("FAIL: the picture looks like 640x480 scaled up");
     return pass ? 0 : 1;
 }
