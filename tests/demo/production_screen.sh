@@ -11,10 +11,11 @@
 set -u
 . "$(dirname "$0")/common.sh"
 
-# The moment: order 0, row 33, the makers' line settling. Its picture
-# follows the demo time alone; later scenes also follow the times at which
-# their first frames happened to be drawn, which differ from run to run.
-order=0 row=33
+# The moment: order 0, row 50, the makers' line nearly settled, moving less
+# than a pixel in 20 ms. Its picture follows the demo time alone; later
+# scenes also follow the times at which their first frames happened to be
+# drawn, which differ from run to run.
+order=0 row=50
 buffer_seconds=$(awk 'BEGIN { print 4096 / 44100 }')
 
 if [ "${1:-}" = --inside ]; then
@@ -59,16 +60,17 @@ convert "$work/screen.ppm" "$ZK_OUT/screen.png" 2>>"$work/import.log" ||
 
 # The disk driver writes a buffer, then waits one buffer's time: the demo
 # time of the frame on the screen lies between the buffers written before
-# and after the screenshot, less a frame or two drawn before it was taken.
-from=$(awk -v b="$(cat "$work/bytes_before.txt")" -v s=$buffer_seconds 'BEGIN { print (b / 16384 - 2) * s - 0.25 }')
+# and after the screenshot, less the time the frame on the screen took to
+# draw (well over a second for a software renderer on a busy machine).
+from=$(awk -v b="$(cat "$work/bytes_before.txt")" -v s=$buffer_seconds 'BEGIN { print (b / 16384 - 2) * s - 1.5 }')
 to=$(awk -v b="$(cat "$work/bytes_after.txt")" -v s=$buffer_seconds 'BEGIN { print b / 16384 * s + 0.05 }')
-times=$(awk -v a="$from" -v b="$to" 'BEGIN { for (t = int(a * 100) / 100; t <= b; t += 0.01) if (t >= 0) printf " --frame-at %.2f", t }')
+times=$(awk -v a="$from" -v b="$to" 'BEGIN { for (t = int(a * 50) / 50; t <= b; t += 0.02) if (t >= 0) printf " --frame-at %.2f", t }')
 size=$(awk -v s="$3" 'BEGIN { split(s, d, "x"); w = d[1]; h = d[2];
     if (w * 3 > h * 4) w = int(h * 4 / 3); else h = int(w * 3 / 4); print w "x" h }')
 echo "screen $3, picture $size; the export's frames from $from s to $to s" >&2
 mkdir -p "$ZK_OUT/sharp" "$work/small" "$ZK_OUT/soft"
-"$build/capture" --size "$size" --fps 100 $times --png-dir "$ZK_OUT/sharp" 2>"$work/capture.err" &&
-"$build/capture" --fps 100 $times --png-dir "$work/small" 2>>"$work/capture.err" ||
+"$build/capture" --size "$size" --fps 50 $times --png-dir "$ZK_OUT/sharp" 2>"$work/capture.err" &&
+"$build/capture" --fps 50 $times --png-dir "$work/small" 2>>"$work/capture.err" ||
     zk_fail "capture: $(cat "$work/capture.err")"
 # Scaled up as a GPU stretches a texture: linear filtering.
 for small in "$work"/small/*.png; do
