@@ -4,6 +4,8 @@
 #   ./setup.sh test    install what is missing, build, run every test
 #   ./setup.sh web     build the web page (tools/web/build.sh) and serve it
 #                      on 127.0.0.1 for a local look
+#   ./setup.sh package build the Debian package build/zorvandu_VERSION_ARCH.deb
+#                      with Debian's own tools, and check it with lintian
 #   ./setup.sh deps    only install what is missing
 # Debian packages are installed with apt-get, as root or through sudo. The
 # build's own chatter goes to build/build.log and is shown only when it fails.
@@ -11,10 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
-  run|test|deps) ;;
+  run|test|deps|package) ;;
   # The page has its own tool chain (Emscripten) and packages.
   web) shift; exec tools/web/build.sh --serve "$@" ;;
-  *) echo "usage: ./setup.sh [run|test|web|deps]" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh [run|test|web|package|deps]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -35,7 +37,11 @@ packages=(
   # scene benchmark, needs xauth), a window-close request, key and mouse
   # input, screenshots
   xvfb xauth libx11-dev xdotool imagemagick
+  # the full-screen tests at screen sizes other than 640x480 need a window manager
+  openbox
 )
+# The package build: debhelper drives it, lintian checks the result.
+[ "$mode" != package ] || packages+=(debhelper dpkg-dev lintian)
 
 say() { echo "setup: $*"; }
 
@@ -107,8 +113,47 @@ build() {
   fi
 }
 
+# The package is built by dpkg-buildpackage from a copy of the source files
+# (tracked, and new ones git does not ignore)
+# in build/package/src (it writes its results beside the tree it builds), then
+# moved to build/ and checked by lintian.
+package() {
+  local version logged dir=build/package deb
+  version=$(sed -n 's/^project(zorvandu_kelemba VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  logged=$(dpkg-parsechangelog -S Version)
+  if [ "$version" != "$logged" ]; then
+    echo "setup: CMakeLists.txt says version $version and debian/changelog $logged; make them agree" >&2
+    exit 1
+  fi
+  deb=zorvandu_${version}_$(dpkg --print-architecture).deb
+  rm -rf --one-file-system "$dir" "build/$deb"
+  mkdir -p "$dir/src"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$dir/src"
+  else
+    tar --exclude='./build*' -cf - . | tar -xf - -C "$dir/src"
+  fi
+  say "building the package with dpkg-buildpackage (a minute or two)"
+  if ! (cd "$dir/src" && dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$dir/build.log" 2>&1; then
+    tail -n 30 "$dir/build.log" >&2
+    echo "setup: the package build failed (whole output in $dir/build.log)" >&2
+    exit 1
+  fi
+  mv "$dir/$deb" build/
+  say "checking it with lintian"
+  if ! lintian --fail-on error,warning "build/$deb"; then
+    echo "setup: lintian found errors or warnings in build/$deb" >&2
+    exit 1
+  fi
+  say "built build/$deb; install it with: apt-get install ./build/$deb"
+}
+
 install_missing
 [ "$mode" != deps ] || exit 0
+if [ "$mode" = package ]; then
+  package
+  exit 0
+fi
 build
 
 case "$mode" in

@@ -11,7 +11,10 @@
 // ticks it has recorded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 // --- the song as the frames read it -------------------------------------------
 
@@ -53,6 +56,14 @@ void demo_frame(DemoState& state, uint32_t clock_ms);
 // The same frame body at a demo time given directly in seconds: for the
 // video export, whose frame times k / fps are finer than a millisecond.
 void demo_frame_at(DemoState& state, float demo_time);
+
+// Where the 4:3 picture lies in a drawable of width x height pixels: the
+// largest 4:3 box, centred, with black bars on the two other sides. x and y
+// count from the bottom left, as glViewport takes them.
+struct DemoBox {
+    int x, y, width, height;
+};
+DemoBox demo_letterbox(int width, int height);
 
 // Seconds between two readings of a millisecond clock, as the frames see them.
 float demo_seconds_since(uint32_t origin_ms, uint32_t clock_ms);
@@ -137,6 +148,61 @@ double demo_pulse(int sample, float t);
 // for a tool that renders the production more than once.
 void demo_pulse_reset();
 
+// --- the command line (options.cpp) ---------------------------------------------
+
+// The environment variable that names the data folder (--data wins over it).
+constexpr const char* DEMO_DATA_ENV = "ZORVANDU_DATA";
+
+// What the command line and the environment ask of a run. No argument and
+// no variable: the production itself (full screen, the installed data).
+struct DemoOptions {
+    int window = 0;                     // --window: a resizable window, not full screen
+    const char* data_folder = nullptr;  // --data DIR, else ZORVANDU_DATA; null: looked up
+    // --audio-latency MS, else ZORVANDU_AUDIO_LATENCY_MS: the sound output's
+    // latency for a device that misreports it, 0..1000; -1 when not given
+    // (then measured).
+    int audio_latency_ms = -1;
+};
+
+// Parses argv (and the two variables through `environment`, getenv's
+// signature). Returns -1 when the production is to run, else the exit
+// status after what was written: 0 after --help (usage) or --version on
+// `out`; 2 after an unknown option, a stray argument or a missing value (one
+// line and the usage on `err`); 1 after a latency that is not a whole
+// number from 0 to 1000 (one line on `err`).
+int demo_parse_options(int argc, char** argv, const char* (*environment)(const char*),
+                       DemoOptions* options, std::FILE* out, std::FILE* err);
+
+// --- the data folder and the module file (data_files.cpp) ---------------------
+
+// The folder holding the running program (from /proc/self/exe), "" when unknown.
+std::string demo_program_folder();
+
+// Chooses the folder the module, the pictures and the font are read from,
+// for demo_data_file and for the texture loaders (gfx_set_data_folder).
+// `given` (from --data or ZORVANDU_DATA) is taken as it is. Otherwise, of
+// `program_folder`/data (a build tree) and the installed data folder
+// relative to `program_folder`, the first that holds afro.mod; when neither
+// does, the installed one. Returns 1, or 0 with one line in *error when
+// `given` is a file. Before any call the folder is data/ in the working
+// directory.
+int demo_choose_data_folder(const char* given, const std::string& program_folder,
+                            std::string* error);
+
+// The path of the data file `name` ("afro.mod") in the chosen folder.
+std::string demo_data_file(const char* name);
+
+// Every path at which the chooser looked for afro.mod, joined by " or ",
+// for the line that reports it missing.
+const std::string& demo_module_looked();
+
+// Reads the module file at `path` into `buffer` (DEMO_MODULE_BUFFER_BYTES
+// long; a longer file is cut, the rest of a shorter one's buffer is left as
+// it was) and sets *length. Returns 1, or 0 with errno set and *length 0
+// when the file cannot be opened or read. The one reader of the production,
+// the video export and the web page.
+int demo_read_module(const char* path, uint8_t* buffer, size_t* length);
+
 // --- start-up, frame loop and end (SDL) ---------------------------------------
 // These belong to the zorvandu program itself (main.cpp, frame_loop.cpp,
 // startup.cpp), not to the SDL-free zk_demo library.
@@ -147,8 +213,24 @@ int demo_main(int argc, char** argv);
 
 // Start-up after the window is open: audio output, module file, textures,
 // playback and the wait for the first row. 1, or 0 after SDL has been closed
-// and one line written on stderr.
-int demo_startup();
+// and one line written on stderr. `options.audio_latency_ms` is the user's
+// override for the sound output's latency (-1: not given).
+int demo_startup(const DemoOptions& options);
+
+// Opens the window: full screen at the desktop's own resolution, or with
+// `windowed` a resizable window of 640 x 480. The picture is drawn at the
+// window's own size, letterboxed to 4:3, its outlines scaled to match. 1, or
+// 0 when there is no display (SDL has then fallen back to an invisible
+// driver, or could not make the window).
+int demo_open_window(int windowed);
+
+// Before each frame: the picture's box as viewport and scissor, black bars
+// around it.
+void demo_window_begin_frame();
+
+// The window was resized to width x height (SDL_VIDEORESIZE): the drawable
+// follows it.
+void demo_window_resized(int width, int height);
 
 // The frame loop: demo_frame with SDL's clock, swap, drain the events (a key
 // press, mouse-button press or close request sets quit), until quit is set.

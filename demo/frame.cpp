@@ -16,6 +16,18 @@ void demo_state_init(DemoState& state) {
     state.end_scene_on = 0;
 }
 
+DemoBox demo_letterbox(int width, int height) {
+    if (width < 1 || height < 1)
+        return DemoBox{0, 0, width > 0 ? width : 0, height > 0 ? height : 0};
+    // Products in 64 bits: no side of a real screen overflows them.
+    if (int64_t(width) * 3 > int64_t(height) * 4) {
+        const int w = int(int64_t(height) * 4 / 3);  // bars left and right
+        return DemoBox{(width - w) / 2, 0, w, height};
+    }
+    const int h = int(int64_t(width) * 3 / 4);  // bars above and below
+    return DemoBox{0, (height - h) / 2, width, h};
+}
+
 float demo_seconds_since(uint32_t origin_ms, uint32_t clock_ms) {
     // Unsigned difference first, so a clock that wraps past 2^32 ms still counts on.
     const uint64_t elapsed_ms = uint32_t(clock_ms - origin_ms);
@@ -54,7 +66,7 @@ int demo_wait_first_row(uint32_t (*position)(), uint32_t (*clock_ms)(), uint32_t
     // A loaded song reads as order -1, row 63 (a huge unsigned number) until
     // the audio thread runs its first tick. Polled without sleeping so the
     // time origin lands as close to the first row as the clock allows.
-    while (position() > 1500) {
+    while (position() > DEMO_FIRST_ROW_POSITION_MAX) {
         if (uint32_t(clock_ms() - began) >= limit_ms) return 0;
     }
     return 1;

@@ -12,13 +12,15 @@
 namespace {
 
 // Key presses, button presses and close requests end the production; key
-// releases, motion and window events do not.
+// releases, motion and window events do not (a resize is followed).
 void demo_drain_events(DemoState& state) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
             event.type == SDL_QUIT)
             state.quit = 1;
+        else if (event.type == SDL_VIDEORESIZE)
+            demo_window_resized(event.resize.w, event.resize.h);
     }
 }
 
@@ -26,6 +28,7 @@ void demo_drain_events(DemoState& state) {
 
 void demo_run_frames(DemoState& state) {
     do {
+        demo_window_begin_frame();
         const double heard = snd_heard_frame_now();
         snd_heard_look(heard);
         demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));

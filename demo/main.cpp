@@ -1,31 +1,26 @@
-// The production's entry: the window, the start-up, the frame loop and the
-// shutdown, in that order.
+// The production's entry: the command line, the data folder, the window, the
+// start-up, the frame loop and the shutdown, in that order.
 #include <SDL/SDL.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
 
 #include "demo/demo.h"
 
-namespace {
-
-// SDL 2 underneath SDL 1.2 falls back silently to an invisible "offscreen"
-// (or "dummy") video driver when there is no display; that is no display.
-int demo_open_window() {
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scenes sort their solids by depth
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Surface* screen =
-        SDL_SetVideoMode(640, 480, 32, SDL_OPENGL | SDL_DOUBLEBUF | SDL_FULLSCREEN);
-    char driver[32] = "";
-    if (screen == nullptr || SDL_VideoDriverName(driver, sizeof driver) == nullptr) return 0;
-    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-}
-
-}  // namespace
-
 int demo_main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    DemoOptions options;
+    const int status = demo_parse_options(
+        argc, argv, [](const char* name) -> const char* { return std::getenv(name); }, &options,
+        stdout, stderr);
+    if (status >= 0) return status;
+
+    std::string error;
+    if (!demo_choose_data_folder(options.data_folder, demo_program_folder(), &error)) {
+        std::fprintf(stderr, "zorvandu: %s\n", error.c_str());
+        return 1;
+    }
+
     DemoState state;
     demo_state_init(state);
 
@@ -36,7 +31,7 @@ int demo_main(int argc, char** argv) {
     // machine, so a missing sound card was reported as a missing display.
     SDL_Init(SDL_INIT_VIDEO);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
-    if (!demo_open_window()) {
+    if (!demo_open_window(options.window)) {
         SDL_Quit();
         std::fputs("zorvandu: no display found; to make a video instead use build/capture\n",
                    stderr);
@@ -45,7 +40,7 @@ int demo_main(int argc, char** argv) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_WM_SetCaption("Zorvandu Kelemba", nullptr);
 
-    if (!demo_startup()) return 1;
+    if (!demo_startup(options)) return 1;
     state.time_origin = SDL_GetTicks();
 
     demo_run_frames(state);

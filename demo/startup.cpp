@@ -21,9 +21,6 @@ namespace {
 // as the process.
 uint8_t demo_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
-// Long enough for any audio device to deliver its first buffer.
-constexpr uint32_t kFirstRowLimitMs = 5000;
-
 int demo_fail(const char* line) {
     SDL_Quit();
     std::fputs(line, stderr);
@@ -40,15 +37,20 @@ uint32_t heard_position_now() {
 
 }  // namespace
 
-int demo_startup() {
+int demo_startup(const DemoOptions& options) {
     if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return demo_fail("VYL failure\n");
+    // The user's word on the output's latency, for a device that misreports it.
+    if (options.audio_latency_ms >= 0) snd_set_latency_override_ms(options.audio_latency_ms);
     snd_latency_start(DEMO_OUTPUT_RATE);
 
-    FILE* file = std::fopen("data/afro.mod", "rb");
-    if (file == nullptr) return demo_fail("Mod not found\n");
-    // A longer file is cut; the rest of a shorter one's buffer stays zero.
-    const size_t length = std::fread(demo_module_buffer, 1, sizeof demo_module_buffer, file);
-    std::fclose(file);
+    // Wherever it was looked for, the line says so: data can be in more
+    // than one place.
+    size_t length = 0;
+    if (!demo_read_module(demo_data_file("afro.mod").c_str(), demo_module_buffer, &length)) {
+        SDL_Quit();
+        std::fprintf(stderr, "Mod not found: %s\n", demo_module_looked().c_str());
+        return 0;
+    }
 
     // A rejected module has no tempo to clock by: nothing is played.
     if (!pt_load(demo_module_buffer, length)) {
@@ -65,7 +67,7 @@ int demo_startup() {
 
     // The frames show the song as it is heard, from its first row on.
     demo_song = DemoSongView{snd_heard_position, snd_heard_trigger_age};
-    if (!demo_wait_first_row(heard_position_now, demo_clock_ms, kFirstRowLimitMs)) {
+    if (!demo_wait_first_row(heard_position_now, demo_clock_ms, DEMO_FIRST_ROW_LIMIT_MS)) {
         snd_latency_stop();
         pt_stop();
         return demo_fail(

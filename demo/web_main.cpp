@@ -45,9 +45,6 @@ enum WebPhase { WEB_TITLE, WEB_WAITING, WEB_RUNNING, WEB_ENDED, WEB_FAILED };
 // pointers into it, so each run reads the file into it afresh.
 uint8_t web_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 
-// As long as the desktop waits for its device's first buffer.
-constexpr uint32_t kFirstRowLimitMs = 5000;
-
 WebPhase phase = WEB_TITLE;
 DemoState state;
 uint32_t waiting_since_ms = 0;
@@ -91,13 +88,11 @@ void web_drain_events() {
     }
 }
 
-// Reads data/afro.mod (from the packed data folder) into the module buffer.
+// Reads afro.mod from the packed data folder into the module buffer.
 // Returns the length read, 0 when the file is missing.
 size_t web_read_module() {
-    FILE* file = std::fopen("data/afro.mod", "rb");
-    if (file == nullptr) return 0;
-    const size_t length = std::fread(web_module_buffer, 1, sizeof web_module_buffer, file);
-    std::fclose(file);
+    size_t length = 0;
+    demo_read_module(demo_data_file("afro.mod").c_str(), web_module_buffer, &length);
     return length;
 }
 
@@ -176,7 +171,7 @@ void web_wait_step() {
         web_tell_page("running", nullptr);
         return;
     }
-    if (uint32_t(SDL_GetTicks() - waiting_since_ms) >= kFirstRowLimitMs) {
+    if (uint32_t(SDL_GetTicks() - waiting_since_ms) >= DEMO_FIRST_ROW_LIMIT_MS) {
         web_stop_sound();
         web_fail("The browser never asked for sound, so the music did not start.");
     }
@@ -291,12 +286,10 @@ int main() {
         web_fail(line);
         return 0;
     }
-    FILE* module = std::fopen("data/afro.mod", "rb");
-    if (module == nullptr) {
+    if (web_read_module() == 0) {
         web_fail("The music (data/afro.mod) is missing from the page's data.");
         return 0;
     }
-    std::fclose(module);
     // A page being hidden fills its deeper queue at once, before the
     // browser slows its timers down.
     EM_ASM(

@@ -25,15 +25,19 @@ constexpr int GFX_LARGEST_PICTURE_SIDE = 8192;
 uint8_t* gfx_load_jpeg(const char* path, int* width, int* height);
 
 // The twelve picture textures (index i from gfx_picture_files[i]) and the
-// font texture (data/fontsor2smuut.jpg as RGBA, alpha by gfx_font_alpha).
+// font texture (fontsor2smuut.jpg as RGBA, alpha by gfx_font_alpha), read
+// from the data folder.
 // Need a current GL context; call once each, pictures first. Each returns 1,
 // or 0 with a one-line text in gfx_error() naming the file that is missing
 // or unusable (cannot be opened or decoded, CMYK, sides not powers of two,
 // larger than GL_MAX_TEXTURE_SIZE); the pictures stop at the first such file.
-// Textures are made once and never deleted. Paths are relative to the
-// working directory.
+// Textures are made once and never deleted.
 int gfx_load_pictures();
 int gfx_load_font();
+
+// The folder the two loaders read from (no trailing slash); "data", under
+// the working directory, until set.
+void gfx_set_data_folder(const char* folder);
 
 // The last load failure as one line without a newline ("" when none).
 const char* gfx_error();
@@ -43,7 +47,7 @@ const char* gfx_error();
 // parts stay slightly translucent.
 uint8_t gfx_font_alpha(int rgb_sum);
 
-extern const char* const gfx_picture_files[12];
+extern const char* const gfx_picture_files[12];  // file names in the data folder
 extern uint32_t gfx_picture_textures[12];
 extern uint32_t gfx_font_texture;
 

@@ -8,20 +8,21 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <string>
 
 const char* const gfx_picture_files[12] = {
-    "data/lionzor.jpg",    //  0 lion
-    "data/jagzor.jpg",     //  1 jaguar
-    "data/girazor.jpg",    //  2 giraffe
-    "data/bufzor.jpg",     //  3 buffalo
-    "data/elezor.jpg",     //  4 elephant, also the ball's cover
-    "data/flamzor.jpg",    //  5 flamingo
-    "data/monkzor.jpg",    //  6 monkey
-    "data/croczor.jpg",    //  7 crocodile
-    "data/zebrzor2.jpg",   //  8 zebra
-    "data/zorke.jpg",      //  9 title picture
-    "data/puu_small.jpg",  // 10 the great tree
-    "data/oho_small.jpg",  // 11 greetings backdrop
+    "lionzor.jpg",    //  0 lion
+    "jagzor.jpg",     //  1 jaguar
+    "girazor.jpg",    //  2 giraffe
+    "bufzor.jpg",     //  3 buffalo
+    "elezor.jpg",     //  4 elephant, also the ball's cover
+    "flamzor.jpg",    //  5 flamingo
+    "monkzor.jpg",    //  6 monkey
+    "croczor.jpg",    //  7 crocodile
+    "zebrzor2.jpg",   //  8 zebra
+    "zorke.jpg",      //  9 title picture
+    "puu_small.jpg",  // 10 the great tree
+    "oho_small.jpg",  // 11 greetings backdrop
 };
 
 uint32_t gfx_picture_textures[12];
@@ -29,7 +30,17 @@ uint32_t gfx_font_texture;
 
 namespace {
 
-const char* const font_file = "data/fontsor2smuut.jpg";
+const char* const font_file = "fontsor2smuut.jpg";
+
+// Until the program chooses its data folder: data/ under the working directory.
+std::string data_folder = "data";
+
+// The file's path in the data folder, kept until the next call.
+const char* data_path(const char* name) {
+    static std::string path;
+    path = data_folder + "/" + name;
+    return path.c_str();
+}
 
 bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -65,14 +76,17 @@ uint8_t gfx_font_alpha(int rgb_sum) {
     return uint8_t(rgb_sum * rgb_sum * rgb_sum / 24300);
 }
 
+void gfx_set_data_folder(const char* folder) { data_folder = folder; }
+
 int gfx_load_pictures() {
     glGenTextures(12, gfx_picture_textures);
     for (int i = 0; i < 12; ++i) {
         glBindTexture(GL_TEXTURE_2D, gfx_picture_textures[i]);
         int width = 0, height = 0;
-        uint8_t* rgb = gfx_load_jpeg(gfx_picture_files[i], &width, &height);
+        const char* path = data_path(gfx_picture_files[i]);
+        uint8_t* rgb = gfx_load_jpeg(path, &width, &height);
         if (!rgb) return 0;
-        if (!usable_size(gfx_picture_files[i], width, height)) {
+        if (!usable_size(path, width, height)) {
             std::free(rgb);
             return 0;
         }
@@ -97,9 +111,10 @@ int gfx_load_font() {
     glGenTextures(1, &gfx_font_texture);
     glBindTexture(GL_TEXTURE_2D, gfx_font_texture);
     int width = 0, height = 0;
-    uint8_t* rgb = gfx_load_jpeg(font_file, &width, &height);
+    const char* path = data_path(font_file);
+    uint8_t* rgb = gfx_load_jpeg(path, &width, &height);
     if (!rgb) return 0;
-    if (!usable_size(font_file, width, height)) {
+    if (!usable_size(path, width, height)) {
         std::free(rgb);
         return 0;
     }
@@ -107,7 +122,7 @@ int gfx_load_font() {
     uint8_t* rgba = static_cast<uint8_t*>(std::malloc(pixels * 4));
     if (!rgba) {
         std::free(rgb);
-        gfx_set_error("%s: out of memory for %dx%d pixels", font_file, width, height);
+        gfx_set_error("%s: out of memory for %dx%d pixels", path, width, height);
         return 0;
     }
     for (size_t i = 0; i < pixels; ++i) {

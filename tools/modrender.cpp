@@ -44,6 +44,26 @@ struct Options {
 constexpr const char* kUsage =
     "usage: modrender [--wav OUT.wav] [--seconds S] [--until-position P] [--timeline] MODULE";
 
+constexpr const char* kHelp =
+    "Renders MODULE through the production's own player and mixer, in the audio\n"
+    "device's 4,096-frame buffers, until the song reaches position P.\n"
+    "  --wav OUT.wav         write the sound (44100 Hz stereo 16-bit)\n"
+    "  --seconds S           stop after S seconds at most (default 600)\n"
+    "  --until-position P    stop in the buffer where the position reaches P\n"
+    "                        (order x 100 + row; default 1550, the production's end)\n"
+    "  --timeline            print FRAME ORDER ROW for every row start\n"
+    "  --help, --version\n";
+
+#ifndef ZK_VERSION
+#define ZK_VERSION "unknown"
+#endif
+
+// Unknown options: the line, then the usage, exit 2.
+[[noreturn]] void usage_fail(const std::string& message) {
+    std::fprintf(stderr, "modrender: %s\n%s\n", message.c_str(), kUsage);
+    std::exit(2);
+}
+
 double parse_seconds(const char* text) {
     char* end = nullptr;
     errno = 0;
@@ -81,10 +101,13 @@ Options parse_options(int argc, char** argv) {
         else if (arg == "--timeline")
             o.timeline = true;
         else if (arg == "--help" || arg == "-h") {
-            std::fprintf(stderr, "%s\n", kUsage);
+            std::printf("%s\n%s", kUsage, kHelp);
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::puts("modrender (zorvandu) " ZK_VERSION);
             std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-')
-            fail("unknown option " + arg);
+            usage_fail("unknown option " + arg);
         else if (o.module_path != nullptr)
             fail("more than one module given");
         else

@@ -32,14 +32,13 @@ void open_window_once() {
         setup_error = "cannot enter the source tree";
         return;
     }
-    FILE* f = std::fopen("data/afro.mod", "rb");
-    if (!f) {
+    module_file.resize(DEMO_MODULE_BUFFER_BYTES);
+    size_t length = 0;
+    if (!demo_read_module("data/afro.mod", module_file.data(), &length)) {
         setup_error = "no data/afro.mod";
         return;
     }
-    module_file.resize(DEMO_MODULE_BUFFER_BYTES);
-    module_file.resize(std::fread(module_file.data(), 1, module_file.size(), f));
-    std::fclose(f);
+    module_file.resize(length);
     SDL_Init(SDL_INIT_VIDEO);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     char driver[32] = "";

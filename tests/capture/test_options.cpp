@@ -42,12 +42,32 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLine) {
         {"--frame-at 3 --png a.png --video v.mp4", "--frame-at writes pictures only"},
         {"--frame-at 3 --png a.png --to 5", "--frame-at writes pictures only"},
         {"--wav x.wav --wav y.wav", "--wav given twice"},
-        {"--wav x.wav --loud", "unknown option --loud"},
-        {"--wav x.wav extra", "unexpected argument"},
+        {"--wav x.wav --data /tmp --data /tmp", "--data given twice"},
     };
     // Where a faulty case would write its file, it stays out of the way.
     const std::string dir = output_dir("bad_command_lines");
     for (const auto& c : cases) expect_one_line_failure(capture(c.args, dir), c.words, c.args);
+}
+
+TEST(CaptureOptions, UnknownOptionsGetOneLineAndTheUsageWithStatus2) {
+    const std::string usage = capture("--help").out;
+    const struct {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"--wav x.wav --loud", "capture: unknown option --loud\n"},
+        {"--wav x.wav extra", "capture: unexpected argument \"extra\"\n"},
+    };
+    const std::string dir = output_dir("unknown_options");
+    for (const auto& c : cases) {
+        const Outcome o = capture(c.args, dir);
+        EXPECT_EQ(o.status, 2) << c.args;
+        EXPECT_EQ(o.err, c.line + usage) << c.args;
+        EXPECT_EQ(o.out, "") << c.args;
+    }
+    const Outcome version = capture("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("capture (zorvandu) ", 0), 0u) << version.out;
 }
 
 TEST(CaptureOptions, HelpListsTheOutputs) {
@@ -60,8 +80,8 @@ TEST(CaptureOptions, HelpListsTheOutputs) {
 
 TEST(CaptureOptions, MissingDataIsOneLine) {
     const std::string empty = output_dir("missing_data");
-    const Outcome o = capture("--wav out.wav --to 1", empty);
-    expect_one_line_failure(o, "cannot open data/afro.mod", "in an empty folder");
+    const Outcome o = capture("--wav out.wav --to 1 --data '" + empty + "'", empty);
+    expect_one_line_failure(o, "cannot read " + empty + "/afro.mod", "an empty data folder");
     EXPECT_FALSE(file_exists(empty + "/out.wav"));
     EXPECT_FALSE(file_exists(empty + "/out.wav.part"));
 }
@@ -69,7 +89,7 @@ TEST(CaptureOptions, MissingDataIsOneLine) {
 TEST(CaptureOptions, RejectedModuleIsOneLine) {
     const std::string dir = output_dir("bad_module");
     run("mkdir -p data && printf 'not a module' > data/afro.mod", dir);
-    const Outcome o = capture("--wav out.wav --to 1", dir);
+    const Outcome o = capture("--wav out.wav --to 1 --data data", dir);
     expect_one_line_failure(o, "data/afro.mod: pt_takemod error", "a short module");
 }
 
@@ -77,11 +97,13 @@ TEST(CaptureOptions, MissingPicturesAreOneLine) {
     // The module is there, the pictures are not.
     const std::string dir = output_dir("missing_pictures");
     run("mkdir -p data && cp '" SOURCE_DIR "/data/afro.mod' data/", dir);
-    const Outcome o = capture("--frame-at 1 --png out.png", dir);
-    expect_one_line_failure(o, "data/", "no pictures");
+    // Through the variable, as --data.
+    const std::string data = "ZORVANDU_DATA='" + dir + "/data' ";
+    const Outcome o = run(data + "'" CAPTURE_PATH "' --frame-at 1 --png out.png", dir);
+    expect_one_line_failure(o, dir + "/data/lionzor.jpg", "no pictures");
     EXPECT_FALSE(file_exists(dir + "/out.png"));
     // Sound alone needs no pictures.
-    EXPECT_EQ(capture("--wav out.wav --to 0.5", dir).status, 0);
+    EXPECT_EQ(run(data + "'" CAPTURE_PATH "' --wav out.wav --to 0.5", dir).status, 0);
 }
 
 TEST(CaptureOptions, FailingFfmpegIsReportedAndLeavesNoFile) {

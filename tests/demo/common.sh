@@ -1,6 +1,7 @@
 # Shared by the tests that run build/zorvandu as a user does: a scratch
-# working directory (the production reads data/ relative to it), an X server
-# of the production's own size, and a one-line failure report.
+# working directory (the production finds its data beside itself, not
+# there), an X server of the production's own size, and a one-line failure
+# report.
 
 # zk_setup BUILD_DIR SOURCE_DIR: sets build, src and work (removed on exit).
 zk_setup() {
@@ -13,16 +14,18 @@ zk_setup() {
     [ -x "$build/zorvandu" ] || zk_fail "no $build/zorvandu"
 }
 
-# zk_data [FILE...]: a copy of data/ in the working directory, without FILEs.
+# zk_data [FILE...]: a copy of data/ in the working directory, without FILEs,
+# made the production's data folder through ZORVANDU_DATA.
 zk_data() {
     mkdir -p "$work/data"
     cp "$src"/data/* "$work/data/"
     for f in "$@"; do rm -f "$work/data/$f"; done
+    export ZORVANDU_DATA="$work/data"
 }
 
-# zk_xvfb COMMAND...: runs COMMAND on a fresh 640x480 X server. Without a
-# window manager a larger screen would keep the full-screen window at
-# 640x480 in a corner, so the screen is the window.
+# zk_xvfb COMMAND...: runs COMMAND on a fresh 640x480 X server (ZK_SCREEN=WxH
+# for another size). Without a window manager a larger screen would keep a
+# full-screen window in a corner, so a larger screen needs one (openbox).
 # The server picks its own free display number (-displayfd): a number chosen
 # from lock files in /tmp can be taken by a server that only holds the
 # abstract socket, as one in another root on the same machine does, and the
@@ -30,7 +33,7 @@ zk_data() {
 zk_xvfb() {
     local number="$work/xvfb.display" server tries rc
     : >"$number"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${ZK_SCREEN:-640x480}x24" -nolisten tcp 3>"$number" 2>"$work/xvfb.log" &
     server=$!
     for tries in $(seq 200); do
         [ -s "$number" ] && break

@@ -35,7 +35,7 @@ fi
 zk_setup "$1" "$2"
 export ZK_BINARY="$build/zorvandu"
 export ZK_CLOSE_REQUEST="$build/tests/demo/close_request"
-zk_data
+# No data in the working directory: the production finds its own.
 zk_xvfb "$0" --inside "$work" "$3"
 [ -f "$work/verdict.txt" ] && zk_fail "$3: $(cat "$work/verdict.txt")"
 rc=$(cat "$work/rc.txt" 2>/dev/null || echo none)

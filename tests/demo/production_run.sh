@@ -66,7 +66,6 @@ zk_setup "$1" "$2"
 export ZK_BINARY="$build/zorvandu" ZK_SCREENS="$build/tests/demo/screens"
 export work
 mkdir -p "$ZK_SCREENS" && rm -f "$ZK_SCREENS"/*.png
-ln -s "$src/data" "$work/data"
 [ -f "$src/data/afro.mod" ] || zk_fail "no data/afro.mod"
 
 echo "rendering the reference with modrender" >&2

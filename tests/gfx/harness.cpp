@@ -394,7 +394,7 @@ FixtureData::FixtureData() {
     fs::create_directories(root_ + "/data");
     for (int i = 0; i < 12; ++i) {
         const std::vector<uint8_t> picture = fixture_picture(i);
-        write_jpeg(path(gfx_picture_files[i]), 128, 128, picture.data());
+        write_jpeg(path(std::string("data/") + gfx_picture_files[i]), 128, 128, picture.data());
     }
     const std::vector<uint8_t> font = fixture_font();
     write_jpeg(path("data/fontsor2smuut.jpg"), 256, 256, font.data());

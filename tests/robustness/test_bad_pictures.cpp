@@ -62,10 +62,12 @@ public:
     void remove(const std::string& name) { fs::remove(root_ / name); }
     // All twelve pictures and the font, good and small.
     void put_all_good() {
-        for (const char* f : gfx_picture_files) put(f, encode_jpeg(32, 16, Kind::rgb));
+        for (const char* f : gfx_picture_files) put(picture(f), encode_jpeg(32, 16, Kind::rgb));
         put(kFont, encode_jpeg(64, 64, Kind::rgb));
     }
     static constexpr const char* kFont = "data/fontsor2smuut.jpg";
+    // A picture's path as the loaders, reading data/ by default, name it.
+    static std::string picture(const char* name) { return std::string("data/") + name; }
 
 private:
     fs::path root_, old_;
@@ -141,13 +143,13 @@ TEST_F(BadPictures, EveryPictureSlotRefusesOrLoads) {
             TempDataDir dir;
             dir.put_all_good();
             if (d.present) {
-                dir.put(gfx_picture_files[slot], d.bytes);
+                dir.put(TempDataDir::picture(gfx_picture_files[slot]), d.bytes);
             } else {
-                dir.remove(gfx_picture_files[slot]);
+                dir.remove(TempDataDir::picture(gfx_picture_files[slot]));
             }
             int ok = gfx_load_pictures();
             EXPECT_EQ(ok, d.usable ? 1 : 0) << gfx_error();
-            if (!ok) expect_refusal(gfx_picture_files[slot], d);
+            if (!ok) expect_refusal(TempDataDir::picture(gfx_picture_files[slot]).c_str(), d);
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         }
     }

@@ -131,7 +131,7 @@ TEST(Modrender, TimelineCountsARepeatedRowAndNotAHeldOne) {
               "31752 0 4\n37044 0 5\n47628 0 6\n52920 0 7\n58212 0 8\n63504 0 9\n");
 }
 
-TEST(Modrender, BadInputGivesOneLineAndStatus1) {
+TEST(Modrender, BadInputGivesOneLine) {
     std::ofstream(scratch_dir() + "/text.mod") << "not a module at all";
     const std::string module = write_module(two_order_song(), "two.mod");
     struct Case {
@@ -141,7 +141,6 @@ TEST(Modrender, BadInputGivesOneLineAndStatus1) {
     const Case cases[] = {
         {scratch_dir() + "/missing.mod", "cannot open"},
         {scratch_dir() + "/text.mod", "text.mod: "},
-        {"--frobnicate " + module, "unknown option --frobnicate"},
         {"--seconds -3 " + module, "--seconds"},
         {"--seconds lots " + module, "--seconds"},
         {"--until-position x " + module, "--until-position"},
@@ -157,6 +156,19 @@ TEST(Modrender, BadInputGivesOneLineAndStatus1) {
         EXPECT_NE(r.err.find("modrender: "), std::string::npos) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    }
+    // An unknown option: the line, then the usage, status 2.
+    Outcome unknown = modrender("--frobnicate " + module);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.rfind("modrender: unknown option --frobnicate\nusage: modrender ", 0), 0u)
+        << unknown.err;
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 2) << unknown.err;
+    // Help and version are asked for: standard output, status 0.
+    for (const char* asked : {"--help", "--version"}) {
+        Outcome r = modrender(asked);
+        EXPECT_EQ(r.status, 0) << asked;
+        EXPECT_EQ(r.err, "") << asked;
+        EXPECT_NE(r.out.find("modrender"), std::string::npos) << asked;
     }
     // The loader's own text reaches the user.
     std::string text = slurp(scratch_dir() + "/text.mod");

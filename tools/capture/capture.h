@@ -35,10 +35,12 @@ struct CapOptions {
     double to_seconds = -1.0;      // < 0: until the production ends
     std::vector<double> frame_at;  // --frame-at, in the order given
     std::string video_path, wav_path, png_dir, png_path;
+    std::string data_folder;  // --data, else ZORVANDU_DATA; empty: looked up
 };
 
-// Parses argv; on a bad command line prints one line on stderr and exits 1
-// (--help prints the usage and exits 0).
+// Parses argv; on a bad value prints one line on stderr and exits 1, on an
+// unknown option or a stray argument one line and the usage, exit 2
+// (--help prints the usage and --version the version, exit 0).
 CapOptions cap_parse_options(int argc, char** argv);
 
 // Prints "capture: MESSAGE" on stderr and exits with status 1.
@@ -65,7 +67,7 @@ struct CapAudioSpan {
 };
 
 // The production's start-up without a device: the mixer as snd_open leaves
-// it, data/afro.mod (relative to the working directory) read into the
+// it, afro.mod from the data folder (demo_choose_data_folder) read into the
 // module buffer the way the production reads it, and loaded. Fails with a
 // one-line message on a missing or rejected module. Binds demo_song to the
 // song as cap_song_view_at shows it.

@@ -125,6 +125,10 @@ void check_span_reached(const CapOptions& o, const std::set<int64_t>& picked, in
 
 int main(int argc, char** argv) {
     const CapOptions o = cap_parse_options(argc, argv);
+    std::string data_error;
+    if (!demo_choose_data_folder(o.data_folder.empty() ? nullptr : o.data_folder.c_str(),
+                                 demo_program_folder(), &data_error))
+        cap_fail(data_error);
     signal(SIGINT, on_interrupt);
     signal(SIGTERM, on_interrupt);
     const bool pictures = !o.video_path.empty() || !o.png_dir.empty() || !o.png_path.empty();

@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "demo/demo.h"
 #include "tools/capture/capture.h"
+
+#ifndef ZK_VERSION
+#define ZK_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -16,8 +21,10 @@ const char usage_text[] =
     "outputs: --video OUT.mp4   H.264 and AAC in MP4, through ffmpeg\n"
     "         --wav OUT.wav     the sound, 44100 Hz stereo 16-bit\n"
     "         --png-dir DIR     every frame as DIR/NNNNNN.png (NNNNNN = frame number from 0)\n"
+    "         --data DIR        read the music, pictures and font from DIR (also\n"
+    "                           ZORVANDU_DATA=DIR; default: where the production's are)\n"
     "defaults: --fps 60 --size 640x480, from the start until the production ends\n"
-    "data/ is read from the working directory, as the production does.\n";
+    "         --help, --version\n";
 
 constexpr int kMaxFps = 240;
 constexpr int kMaxWidth = 4096;
@@ -30,6 +37,12 @@ double parse_seconds(const std::string& option, const char* text) {
     if (errno != 0 || end == text || *end != '\0' || !(v >= 0.0) || v > kMaxSeconds)
         cap_fail(option + " needs a number of seconds from 0 to 3600, not \"" + text + "\"");
     return v;
+}
+
+// Unknown options and stray arguments: the line, then the usage, exit 2.
+[[noreturn]] void usage_fail(const std::string& message) {
+    std::fprintf(stderr, "capture: %s\n%s", message.c_str(), usage_text);
+    std::exit(2);
 }
 
 int parse_fps(const char* text) {
@@ -74,7 +87,8 @@ CapOptions cap_parse_options(int argc, char** argv) {
         };
         auto path = [&](std::string* where) {
             const char* v = value();
-            if (*v == '\0') cap_fail(arg + " needs a file name");
+            if (*v == '\0')
+                cap_fail(arg + (arg == "--data" ? " needs a folder" : " needs a file name"));
             if (!where->empty()) cap_fail(arg + " given twice");
             *where = v;
         };
@@ -97,13 +111,22 @@ CapOptions cap_parse_options(int argc, char** argv) {
             from_given = true;
         } else if (arg == "--to")
             o.to_seconds = parse_seconds(arg, value());
+        else if (arg == "--data")
+            path(&o.data_folder);
         else if (arg == "--help" || arg == "-h") {
             std::fputs(usage_text, stdout);
             std::exit(0);
+        } else if (arg == "--version") {
+            std::fputs("capture (zorvandu) " ZK_VERSION "\n", stdout);
+            std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-')
-            cap_fail("unknown option " + arg + " (--help lists them)");
+            usage_fail("unknown option " + arg);
         else
-            cap_fail("unexpected argument \"" + arg + "\" (--help lists the options)");
+            usage_fail("unexpected argument \"" + arg + "\"");
+    }
+    if (o.data_folder.empty()) {
+        const char* folder = std::getenv(DEMO_DATA_ENV);
+        if (folder != nullptr) o.data_folder = folder;
     }
 
     if (!o.frame_at.empty()) {

@@ -71,17 +71,11 @@ void cap_song_open() {
     if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         cap_fail("not enough memory for the mixer");
 
-    std::FILE* file = std::fopen("data/afro.mod", "rb");
-    if (file == nullptr)
-        cap_fail(std::string("cannot open data/afro.mod (data/ is looked up in the working "
-                             "directory): ") +
-                 std::strerror(errno));
-    // A longer file is cut, as the production cuts it.
-    const size_t length = std::fread(cap_module_buffer, 1, sizeof cap_module_buffer, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) cap_fail("cannot read data/afro.mod");
-    if (!pt_load(cap_module_buffer, length)) cap_fail(std::string("data/afro.mod: ") + pt_error());
+    const std::string path = demo_data_file("afro.mod");
+    size_t length = 0;
+    if (!demo_read_module(path.c_str(), cap_module_buffer, &length))
+        cap_fail("cannot read " + path + ": " + std::strerror(errno));
+    if (!pt_load(cap_module_buffer, length)) cap_fail(path + ": " + pt_error());
     demo_song = DemoSongView{shown_position, shown_trigger_age};
 }
 

@@ -52,7 +52,7 @@ constexpr const char* kUsage =
 }
 
 struct Options {
-    uint32_t until_position = 1550;
+    uint32_t until_position = DEMO_END_POSITION;
     const char* wav_path = nullptr;
     const char* module_path = nullptr;
     const char* tap_path = nullptr;
@@ -112,7 +112,7 @@ struct TapState {
     int chunk_start = 0;
     int32_t render_position = 0;  // position passed to the render in progress
     int set_in_use = 3;           // the filter's set before its first render
-    uint32_t until_position = 1550;
+    uint32_t until_position = DEMO_END_POSITION;
     bool reached_position = false;
     std::vector<uint8_t> bytes;
 };

@@ -134,11 +134,11 @@ EMSCRIPTEN_KEEPALIVE int web_check_sound_frames() { return int(song.size() / 2);
 EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
     if (module_file.empty()) {
         if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return 0;
-        FILE* f = std::fopen("data/afro.mod", "rb");
-        if (f == nullptr) return 0;
         module_file.resize(DEMO_MODULE_BUFFER_BYTES);
-        module_file.resize(std::fread(module_file.data(), 1, module_file.size(), f));
-        std::fclose(f);
+        size_t length = 0;
+        if (!demo_read_module(demo_data_file("afro.mod").c_str(), module_file.data(), &length))
+            return 0;
+        module_file.resize(length);
     }
     module_buffer = module_file;
     if (!pt_load(module_buffer.data(), module_buffer.size())) return 0;
