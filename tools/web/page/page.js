@@ -7,7 +7,8 @@
 //   ?check=frames&at=T1,T2,...&fps=F  frames at demo times (ascending), as
 //                               capture --fps F draws them (default 60)
 //   ?check=sound                the whole song's samples, hashed (SHA-256)
-//   ?check=bench&positions=...  frames per second with the song held at each position
+//   ?check=bench&positions=...&size=WxH  frames per second with the song held
+//                               at each position, on a canvas of W x H (640x480)
 //   ?seek=S                     a viewer's run that starts S seconds into the song
 // Their results land in window.zkCheck.
 "use strict";
@@ -25,9 +26,18 @@ const againButton = document.getElementById("again");
 window.zkCheck = { done: false, error: null };
 let lastErrorLine = "";
 
+// The bench's canvas size, from ?size=WxH.
+const benchSize = (() => {
+  const m = /^(\d+)x(\d+)$/.exec(params.get("size") || "");
+  return m ? [Number(m[1]), Number(m[2])] : [640, 480];
+})();
+
 window.zkPage = {
   phase: "loading",
   loadToTitleMs: null,   // from navigation start to the title card being ready
+  // The run's frame times in milliseconds (between the browser's frame
+  // callbacks), by scene 1..7, for the benchmark's whole-run figures.
+  frameTimes: {},
   onPhase(phase, text) {
     this.phase = phase;
     document.body.classList.toggle("running", phase === "waiting" || phase === "running");
@@ -41,6 +51,8 @@ window.zkPage = {
     } else if (phase === "waiting") {
       titleCard.hidden = true;
       endCard.hidden = true;
+    } else if (phase === "running") {
+      timeFrames();
     } else if (phase === "ended") {
       endCard.hidden = false;
       againButton.focus();
@@ -66,10 +78,11 @@ function fail(line) {
 // size in device pixels, so that the picture stays sharp at any size.
 function layout() {
   if (checkMode) {
-    stage.style.width = "640px";
-    stage.style.height = "480px";
-    canvas.width = 640;
-    canvas.height = 480;
+    const [width, height] = checkMode === "bench" ? benchSize : [640, 480];
+    stage.style.width = width + "px";
+    stage.style.height = height + "px";
+    canvas.width = width;
+    canvas.height = height;
     return;
   }
   const box = Math.min(window.innerWidth, window.innerHeight * 4 / 3);
@@ -109,6 +122,23 @@ window.addEventListener("keydown", (event) => {
     start();
   }
 }, true);
+
+// Records the time between the browser's frame callbacks while the
+// production runs, each under the scene drawn in it.
+function timeFrames() {
+  const times = window.zkPage.frameTimes = {};
+  let last = null;
+  const step = (now) => {
+    if (window.zkPage.phase !== "running") return;
+    if (last !== null) {
+      const scene = Module._web_scene();
+      (times[scene] = times[scene] || []).push(now - last);
+    }
+    last = now;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+}
 
 document.getElementById("fullscreen").addEventListener("click", () => {
   if (document.fullscreenElement) document.exitFullscreen();
@@ -166,11 +196,12 @@ async function runCheck() {
       const seconds = Number(params.get("seconds")) || 2;
       for (const p of (params.get("positions") || "30").split(",")) {
         if (!Module._web_bench_hold(Number(p))) throw new Error("the song never reaches " + p);
+        Module._web_resize(benchSize[0], benchSize[1]);
         await nextFrame();
         let frames = 0;
         const began = performance.now();
         while (performance.now() - began < seconds * 1000) {
-          Module._web_bench_frame(640, 480);
+          Module._web_bench_frame(benchSize[0], benchSize[1]);
           frames++;
           await nextFrame();
         }
