@@ -1,13 +1,14 @@
 // Star rings and the star grid: five-pointed star bands inside one another,
 // far in front of the viewer, drawn with the five passes of the banded
 // solids (top face at z = 6, walls down to z = 0, two black outlines that
-// show through). As in the banded solids, every vertex of a coloured strip
-// carries its own colour, for the browser build's immediate-mode emulation.
+// show through).
 #include "gfx/gfx.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
+
+#include "gfx/vertex_batch.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ struct Colour {
 
 // A vertex with its colour, or with the current colour if there is none.
 void vertex(const Colour* colour, double x, double y, double z) {
-    if (colour) glColor3f(colour->r, colour->g, colour->b);
-    glVertex3f(float(x), float(y), float(z));
+    if (colour) gfx_batch_colour(colour->r, colour->g, colour->b);
+    gfx_batch_vertex(float(x), float(y), float(z));
 }
 
 void star_ring(int pass, double R, double t) {
-    glBegin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP);
+    gfx_batch_begin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP);
     // Angles from 36 to 396 degrees, measured from +y towards +x: odd steps
     // are the tips (one straight up), even ones the notches, and the strip
     // ends where it began.
@@ -56,7 +57,7 @@ void star_ring(int pass, double R, double t) {
         }
         // clang-format on
     }
-    glEnd();
+    gfx_batch_end();
 }
 
 }  // namespace
@@ -86,6 +87,7 @@ void gfx_star_rings(float t, int rings, int swing) {
             glPushMatrix();
             if (swing) glRotatef(float(17 * std::sin(k - 5 * td)), 0, 1, 0);
             star_ring(pass, R, td);
+            gfx_batch_draw();
             glPopMatrix();
             R = 1.5 * R + 4;
         }
