@@ -142,6 +142,9 @@ BENCHMARK(BM_Scene)
     ->Arg(1240)  // 7 the finale, no grid
     ->Arg(1440)  // 7 the finale, 7 x 7 grid
     ->Arg(1520)  // 7 the closing part
+    // CPU is the whole process's, the renderer's worker threads included: a
+    // figure that other work on a shared machine changes less than the rate.
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
