@@ -60,58 +60,93 @@ void star_ring(int pass, double R, double t) {
     gfx_batch_end();
 }
 
-}  // namespace
+// The state a pass draws in: faces tested against depth, outlines over
+// everything.
+void begin_pass(int pass) {
+    if (pass == 0) {
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_TEXTURE_2D);
+    } else if (pass == 3) {
+        glDisable(GL_DEPTH_TEST);
+        gfx_line_width(2);
+        glColor3f(0, 0, 0);
+    }
+}
 
-void gfx_star_rings(float t, int rings, int swing) {
-    const double td = t;
-    glMatrixMode(GL_MODELVIEW);
+// One pass of one figure of star rings, under the current matrix.
+void figure_pass(int pass, double td, int rings, int swing) {
     glPushMatrix();
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
     glTranslatef(0, 0, -26);
     if (swing) {
         glRotatef(float(80 * td), 0, 0, 1);
         glRotatef(float(10 * std::sin(2 * td)), 0, 1, 0);
     }
-
-    for (int pass = 0; pass < 5; ++pass) {
-        if (pass >= 3) {
-            glDisable(GL_DEPTH_TEST);
-            gfx_line_width(2);
-            glColor3f(0, 0, 0);
-        }
-        // Base radii 0.7, 5.05, 11.575, 21.3625, ...
-        double R = 0.7;
-        for (int k = 1; k <= rings; ++k) {
-            glPushMatrix();
-            if (swing) glRotatef(float(17 * std::sin(k - 5 * td)), 0, 1, 0);
-            star_ring(pass, R, td);
-            gfx_batch_draw();
-            glPopMatrix();
-            R = 1.5 * R + 4;
-        }
+    // Base radii 0.7, 5.05, 11.575, 21.3625, ...
+    double R = 0.7;
+    for (int k = 1; k <= rings; ++k) {
+        glPushMatrix();
+        if (swing) glRotatef(float(17 * std::sin(k - 5 * td)), 0, 1, 0);
+        star_ring(pass, R, td);
+        if (!gfx_batch_spans_matrices) gfx_batch_draw();
+        glPopMatrix();
+        R = 1.5 * R + 4;
     }
+    glPopMatrix();
+}
 
+void end_figures() {
     glDisable(GL_DEPTH_TEST);
     glPopMatrix();
     glColor3f(1, 1, 1);
 }
 
-void gfx_star_grid(float t, int count, int rings) {
-    glMatrixMode(GL_MODELVIEW);
+// The grid's cells, the same walk for every pass: the cell's phase and its
+// matrix for each.
+template <typename Cell>
+void walk_grid(int count, float t, Cell cell) {
     glPushMatrix();
     // Cells 7 wide and 6 high, rows running upwards, centred on the origin.
     glTranslatef(float(3.5 - 3.5 * count), float(3.0 - 3.0 * count), 0);
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
-            glPushMatrix();
             // The phase steps diagonally, so the swing runs across the grid.
-            gfx_star_rings(float(double(t) + 0.1 * (i + j)), rings, 1);
-            glPopMatrix();
+            cell(float(double(t) + 0.1 * (i + j)));
             glTranslatef(7, 0, 0);
         }
         glTranslatef(float(-7.0 * count), 6, 0);
     }
     glPopMatrix();
+}
+
+}  // namespace
+
+void gfx_star_rings(float t, int rings, int swing) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (int pass = 0; pass < 5; ++pass) {
+        begin_pass(pass);
+        figure_pass(pass, t, rings, swing);
+        gfx_batch_draw();
+    }
+    end_figures();
+}
+
+void gfx_star_grid(float t, int count, int rings) {
+    glMatrixMode(GL_MODELVIEW);
+    if (!gfx_batch_spans_matrices || count <= 0) {
+        walk_grid(count, t, [rings](float phase) { gfx_star_rings(phase, rings, 1); });
+        return;
+    }
+    // The browser draws each pass of the whole grid at once (five draws
+    // instead of five per figure): a figure's outlines no longer show
+    // through the faces of the figures after it, where the grid's
+    // neighbours overlap.
+    glPushMatrix();
+    for (int pass = 0; pass < 5; ++pass) {
+        begin_pass(pass);
+        walk_grid(count, t, [pass, rings](float phase) { figure_pass(pass, phase, rings, 1); });
+        gfx_batch_draw();
+    }
+    end_figures();
 }

@@ -59,7 +59,6 @@ void glyph_quad(signed char byte) {
     gfx_batch_texcoord(left, top);
     gfx_batch_vertex(-0.5f, 0.5f, 0);
     gfx_batch_end();
-    gfx_batch_draw();
 }
 
 }  // namespace
@@ -69,6 +68,7 @@ void gfx_draw_glyph(char c) {
     if (byte == ' ') return;
     begin_glyphs();
     glyph_quad(byte);
+    gfx_batch_draw();
     end_glyphs();
 }
 
@@ -87,10 +87,14 @@ void gfx_draw_text(const char* text, float t) {
             glPushMatrix();
             glRotatef(float(5.0 * std::sin(2.0 * double(t) + 10.0 * double(i))), 0, 0, 1);
             glyph_quad(byte);
+            if (!gfx_batch_spans_matrices) gfx_batch_draw();
             glPopMatrix();
         }
         glTranslatef(float(kLetterAdvance), 0, 0);
     }
-    if (drawing) end_glyphs();
+    if (drawing) {
+        gfx_batch_draw();
+        end_glyphs();
+    }
     glPopMatrix();
 }

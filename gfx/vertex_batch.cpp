@@ -157,14 +157,39 @@ void gfx_batch_vertex(float x, float y, float z) {
 }
 
 void gfx_batch_end() {
-    primitives.back().count = int(vertices.size()) - primitives.back().first;
+    Primitive& p = primitives.back();
+    p.count = int(vertices.size()) - p.first;
     inside_primitive = false;
+#ifdef __EMSCRIPTEN__
+    // Into eye space under the model-view matrix of the moment, so that
+    // primitives recorded under different matrices can share a draw.
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int i = p.first; i < p.first + p.count; ++i) {
+        Vertex& v = vertices[size_t(i)];
+        const float x = v.x, y = v.y, z = v.z;
+        v.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        v.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+#endif
 }
 
 void gfx_batch_draw() {
     if (!primitives.empty()) {
         glEnableClientState(GL_VERTEX_ARRAY);
+#ifdef __EMSCRIPTEN__
+        GLint matrix_mode = GL_MODELVIEW;
+        glGetIntegerv(GL_MATRIX_MODE, &matrix_mode);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
         draw_all();
+        glPopMatrix();
+        glMatrixMode(GLenum(matrix_mode));
+#else
+        draw_all();
+#endif
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);

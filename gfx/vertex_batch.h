@@ -10,13 +10,22 @@
 // one kind go out as one draw: strips as separate triangles and segments,
 // the same ones in the same order.
 //
-// The caller draws the batch before it changes any GL state or matrix that
-// the recorded primitives must be drawn under. Main thread only, like all
+// The caller draws the batch before it changes any GL state that the
+// recorded primitives must be drawn under, and before it changes the
+// model-view matrix unless gfx_batch_spans_matrices: the browser's batch
+// takes each primitive into eye space when it ends, so that a line of
+// letters or a grid of figures, each under its own matrix, is one draw. Main thread only, like all
 // drawing; the arrays keep their capacity, so frames allocate nothing once
 // the largest batch has been seen.
 #pragma once
 
 #include <GL/gl.h>
+
+#ifdef __EMSCRIPTEN__
+constexpr bool gfx_batch_spans_matrices = true;
+#else
+constexpr bool gfx_batch_spans_matrices = false;
+#endif
 
 // Empties the batch. Colour and texture coordinate go back to "not given":
 // primitives recorded without them use OpenGL's current ones.
