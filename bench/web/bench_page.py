@@ -122,7 +122,7 @@ def main():
     checks = Site(CHECKS)
     try:
         with Browser(*size) as b:
-            b.open(checks.url + "?check=bench&seconds=3&size=%dx%d&positions=%s"
+            b.open(checks.url + "?check=bench&seconds=4&size=%dx%d&positions=%s"
                    % (size[0], size[1], ",".join(positions)))
             # Sampled when the page starts timing a position and when it has
             # counted its frames, polling every 20 ms.
@@ -141,6 +141,11 @@ def main():
                         cpu_ms_per_frame[p] = ((cpu_seconds(b.process.pid) - started[1]) * 1000
                                                / counted[p])
                 time.sleep(0.02)
+            if started and started[0] not in cpu_ms_per_frame:
+                # The last position: the page finished between two polls.
+                counted = b.evaluate("zkCheck.frames")[started[0]]
+                cpu_ms_per_frame[started[0]] = ((cpu_seconds(b.process.pid) - started[1]) * 1000
+                                                / counted)
             result = json.loads(b.evaluate("JSON.stringify(zkCheck)"))
         if result.get("error"):
             sys.exit("bench_page.py: " + result["error"])
