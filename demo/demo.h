@@ -88,6 +88,11 @@ int demo_wait_first_row(uint32_t (*position)(), uint32_t (*clock_ms)(), uint32_t
 // is tested with a fresh read of the position, in ascending order.
 void demo_timeline(DemoState& state);
 
+// The number (1..7) of the scene whose window holds `position` (the wait
+// before the first row reads as a huge position and gets 7). For the
+// measurements that report per scene.
+int demo_scene_number(uint32_t position);
+
 // The seven scenes, each drawing one frame of itself. Called by demo_timeline.
 void demo_scene_crew(DemoState& state);       // 1:    p < 100
 void demo_scene_title(DemoState& state);      // 2:  100 <= p < 200

@@ -118,30 +118,38 @@ void demo_scene_finale(DemoState& state) {
     const float d = t - state.scene_mark_a;
     const uint32_t p = demo_song.position();
 
-    gfx_wavy_picture(t, 4, 0.0f);
+    // Once the wipe has happened, every frame clears colour and depth again
+    // after the phrase (it tests this same position, and end_scene_on stays
+    // on), so what comes before the clear is not drawn: the same pictures,
+    // and the scene's heaviest frames spared the full-screen sheet and the
+    // spiral.
+    const bool wiped_later_in_frame = state.end_scene_on && p >= 1500;
+    if (!wiped_later_in_frame) {
+        gfx_wavy_picture(t, 4, 0.0f);
 
-    glPushMatrix();
-    const double s = std::sin(double(t));
-    glRotatef(float(5.0 * s), 0.0f, 1.0f, 0.1f);
-    gfx_spiral_band(float(turn_with_rows(p, t)));
-    glPopMatrix();
-
-    if (!state.end_scene_on) {
-        const int grid_size = demo_grid_size(p);
         glPushMatrix();
-        // A parabola between y = -4 and 4 every 0.8 s, drifting in depth with sin t.
-        const double u = std::fmod(5.0 * t, 4.0);
-        glTranslatef(0.0f, float(4.0 - 2.0 * (u - 2.0) * (u - 2.0)), float(10.0 * s - 10.0));
-        gfx_star_grid(t, grid_size, 1);
+        const double s = std::sin(double(t));
+        glRotatef(float(5.0 * s), 0.0f, 1.0f, 0.1f);
+        gfx_spiral_band(float(turn_with_rows(p, t)));
         glPopMatrix();
-    }
 
-    glDisable(GL_DEPTH_TEST);
-    glPushMatrix();
-    glTranslatef(1.8f * d - 30.0f, -1.0f, -4.0f);
-    gfx_draw_text("nipatie kinywaji baridi tafadhali", t);
-    glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
+        if (!state.end_scene_on) {
+            const int grid_size = demo_grid_size(p);
+            glPushMatrix();
+            // A parabola between y = -4 and 4 every 0.8 s, drifting in depth with sin t.
+            const double u = std::fmod(5.0 * t, 4.0);
+            glTranslatef(0.0f, float(4.0 - 2.0 * (u - 2.0) * (u - 2.0)), float(10.0 * s - 10.0));
+            gfx_star_grid(t, grid_size, 1);
+            glPopMatrix();
+        }
+
+        glDisable(GL_DEPTH_TEST);
+        glPushMatrix();
+        glTranslatef(1.8f * d - 30.0f, -1.0f, -4.0f);
+        gfx_draw_text("nipatie kinywaji baridi tafadhali", t);
+        glPopMatrix();
+        glEnable(GL_DEPTH_TEST);
+    }
 
     if (p >= 1500) {
         if (demo_closing_wipe(state, demo_pulse(18, t)))

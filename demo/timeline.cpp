@@ -33,3 +33,9 @@ void demo_timeline(DemoState& state) {
         if (p >= window.first && p <= window.last) window.draw(state);
     }
 }
+
+int demo_scene_number(uint32_t position) {
+    for (int i = 0; i < kSceneCount; ++i)
+        if (position >= kSceneWindows[i].first && position <= kSceneWindows[i].last) return i + 1;
+    return 0;
+}

@@ -268,6 +268,9 @@ EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
 // The song position (for the page's checks and its progress display).
 EMSCRIPTEN_KEEPALIVE uint32_t web_position() { return pt_position(); }
 
+// The scene (1..7) the song position selects, for the page's frame timing.
+EMSCRIPTEN_KEEPALIVE int web_scene() { return demo_scene_number(pt_position()); }
+
 }  // extern "C"
 
 int main() {

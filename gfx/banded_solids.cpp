@@ -5,32 +5,29 @@
 //   3, 4 black outlines of the edges, depth test off, line width 2,
 //        so they show through the whole figure
 // Face culling is never used: both sides of every face show.
-// Inside a strip every vertex is given its own colour, even where two in a
-// row share one: OpenGL keeps the current colour, but the browser build's
-// immediate-mode emulation packs colours into the vertex stream and expects
-// one before every vertex once a strip has any (else it reads colour bytes
-// as coordinates and draws huge stray triangles, very slowly).
 #include "gfx/gfx.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
+#include "gfx/vertex_batch.h"
+
 namespace {
 
 constexpr double kFullTurn = 6.283184;
 
-void begin_pass_strip(int pass) { glBegin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP); }
+void begin_pass_strip(int pass) { gfx_batch_begin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP); }
 
 struct Colour {
     float r, g, b;
 };
 
-void vertex(double x, double y, double z) { glVertex3f(float(x), float(y), float(z)); }
+void vertex(double x, double y, double z) { gfx_batch_vertex(float(x), float(y), float(z)); }
 
 // A vertex with its colour, or with the current colour if there is none.
 void vertex(const Colour* colour, double x, double y, double z) {
-    if (colour) glColor3f(colour->r, colour->g, colour->b);
+    if (colour) gfx_batch_colour(colour->r, colour->g, colour->b);
     vertex(x, y, z);
 }
 
@@ -75,9 +72,9 @@ void gfx_nested_rings(float t) {
         double R = 0;
         for (int n = 0; n <= 10; ++n) {
             if (pass == 0)
-                glColor3f(float(0.1 * n), float(1 - 0.1 * n), 0);
+                gfx_batch_colour(float(0.1 * n), float(1 - 0.1 * n), 0);
             else if (pass < 3)
-                glColor3f(float(1 - 0.1 * n), 0, 0.6f);
+                gfx_batch_colour(float(1 - 0.1 * n), 0, 0.6f);
             // Each ring's centre orbits on a circle of 0.43, neighbours half a
             // radian apart; the outer circle sits 0.15 to the right.
             const double alpha = 0.5 * n + double(T);
@@ -90,9 +87,10 @@ void gfx_nested_rings(float t) {
                 emit_step(pass, nullptr, cx + R * s, cy + R * c, cx + 0.15 + (R + 0.2) * s,
                           cy + (R + 0.2) * c, 0.2, -0.2);
             }
-            glEnd();
+            gfx_batch_end();
             R += 0.44;
         }
+        gfx_batch_draw();
     }
 
     glDisable(GL_DEPTH_TEST);
@@ -132,7 +130,8 @@ void gfx_spiral_band(float t) {
             emit_step(pass, &colour, q * std::sin(p), q * std::cos(p),
                       (q + 0.3) * std::sin(p + 0.2), (q + 0.3) * std::cos(p + 0.2), 0, -0.6);
         }
-        glEnd();
+        gfx_batch_end();
+        gfx_batch_draw();
     }
 
     glDisable(GL_DEPTH_TEST);
@@ -151,19 +150,22 @@ void gfx_pinwheel(float t, int blades, float width) {
     glTranslatef(0, 0, -2);
     gfx_line_width(2);
     glRotatef(float(20 * std::sin(td)), 0, 1, 0);
+#ifndef __EMSCRIPTEN__
+    // Smooth is OpenGL's default and WebGL's only way; the browser's GL
+    // emulation would announce the call as unsupported on the console.
     glShadeModel(GL_SMOOTH);
+#endif
 
     for (int pass = 0; pass < 5; ++pass) {
+        if (pass < 3) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glColor3f(0, 0, 0);
+            glDisable(GL_DEPTH_TEST);
+        }
         // Stops 0.1 short of a full turn: n blades for every n up to 62.
         for (double o = 0; o < kFullTurn - 0.1; o += kFullTurn / blades) {
-            if (pass < 3) {
-                glEnable(GL_DEPTH_TEST);
-                glBegin(GL_TRIANGLE_STRIP);
-            } else {
-                glColor3f(0, 0, 0);
-                glDisable(GL_DEPTH_TEST);
-                glBegin(GL_LINE_STRIP);
-            }
+            gfx_batch_begin(pass < 3 ? GL_TRIANGLE_STRIP : GL_LINE_STRIP);
             for (double u = 0; u < 4; u += 0.1) {
                 // Two waves along the radius bend every blade alike.
                 const double C = o + 0.2 * std::sin(2.1 * u - 0.5 * td) + std::sin(u + 2 * td);
@@ -191,8 +193,9 @@ void gfx_pinwheel(float t, int blades, float width) {
                 }
                 // clang-format on
             }
-            glEnd();
+            gfx_batch_end();
         }
+        gfx_batch_draw();
     }
 
     glPopMatrix();

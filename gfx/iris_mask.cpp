@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "gfx/vertex_batch.h"
+
 namespace {
 
 // One turn plus 0.2, so that the last pair of vertices overlaps the first
@@ -16,8 +18,8 @@ constexpr double kAngleStep = 0.1;
 
 void ring_pair(float r, float R, float phi) {
     const double s = std::sin(double(phi)), c = std::cos(double(phi));
-    glVertex3f(float(r * s), float(r * c), 0);
-    glVertex3f(float(R * s), float(R * c), 0);
+    gfx_batch_vertex(float(r * s), float(r * c), 0);
+    gfx_batch_vertex(float(R * s), float(R * c), 0);
 }
 
 }  // namespace
@@ -28,7 +30,7 @@ void gfx_iris_mask(float r) {
 
     glPushMatrix();
     glColor3f(0, 0, 0);
-    glBegin(GL_TRIANGLE_STRIP);
+    gfx_batch_begin(GL_TRIANGLE_STRIP);
     // The angle is kept in single precision and stepped by the double 0.1:
     // 65 angles from 0 to 6.4.
     float phi = 0;
@@ -38,7 +40,8 @@ void gfx_iris_mask(float r) {
         if (!(next < kAngleLimit)) break;
         phi = float(next);
     }
-    glEnd();
+    gfx_batch_end();
+    gfx_batch_draw();
     glColor3f(1, 1, 1);
     glPopMatrix();
 }

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/vertex_batch.h"
+
 namespace {
 
 constexpr double kCellSize = 0.16666666666666666;
@@ -23,11 +25,22 @@ int glyph_cell(signed char c) {
     return c - 97;
 }
 
-}  // namespace
+// The state every glyph is drawn in; gfx_draw_text sets it once per line.
+void begin_glyphs() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, gfx_font_texture);
+}
 
-void gfx_draw_glyph(char c) {
-    const signed char byte = static_cast<signed char>(c);
-    if (byte == ' ') return;
+void end_glyphs() {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+void glyph_quad(signed char byte) {
     const int n = glyph_cell(byte);
     const int column = n % 6;  // truncating, so negative cells stay negative
     const int row = n / 6;
@@ -36,26 +49,27 @@ void gfx_draw_glyph(char c) {
     const float top = float(row * kCellSize + kCellShiftDown);
     const float bottom = float(double(top) + kCellSize);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
-    glBindTexture(GL_TEXTURE_2D, gfx_font_texture);
+    gfx_batch_begin(GL_QUADS);
+    gfx_batch_texcoord(left, bottom);
+    gfx_batch_vertex(-0.5f, -0.5f, 0);
+    gfx_batch_texcoord(right, bottom);
+    gfx_batch_vertex(0.5f, -0.5f, 0);
+    gfx_batch_texcoord(right, top);
+    gfx_batch_vertex(0.5f, 0.5f, 0);
+    gfx_batch_texcoord(left, top);
+    gfx_batch_vertex(-0.5f, 0.5f, 0);
+    gfx_batch_end();
+}
 
-    glBegin(GL_QUADS);
-    glTexCoord2f(left, bottom);
-    glVertex3f(-0.5f, -0.5f, 0);
-    glTexCoord2f(right, bottom);
-    glVertex3f(0.5f, -0.5f, 0);
-    glTexCoord2f(right, top);
-    glVertex3f(0.5f, 0.5f, 0);
-    glTexCoord2f(left, top);
-    glVertex3f(-0.5f, 0.5f, 0);
-    glEnd();
+}  // namespace
 
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+void gfx_draw_glyph(char c) {
+    const signed char byte = static_cast<signed char>(c);
+    if (byte == ' ') return;
+    begin_glyphs();
+    glyph_quad(byte);
+    gfx_batch_draw();
+    end_glyphs();
 }
 
 void gfx_draw_text(const char* text, float t) {
@@ -64,12 +78,23 @@ void gfx_draw_text(const char* text, float t) {
     const size_t length = text ? std::strlen(text) : 0;
     // Centres the line: letter i lands at 0.4 i - 0.2 (length - 1).
     glTranslatef(float((1.0 - double(length)) * 0.2), 0, 0);
+    bool drawing = false;
     for (size_t i = 0; i < length; ++i) {
-        glPushMatrix();
-        glRotatef(float(5.0 * std::sin(2.0 * double(t) + 10.0 * double(i))), 0, 0, 1);
-        gfx_draw_glyph(text[i]);
-        glPopMatrix();
+        const signed char byte = static_cast<signed char>(text[i]);
+        if (byte != ' ') {
+            if (!drawing) begin_glyphs();
+            drawing = true;
+            glPushMatrix();
+            glRotatef(float(5.0 * std::sin(2.0 * double(t) + 10.0 * double(i))), 0, 0, 1);
+            glyph_quad(byte);
+            if (!gfx_batch_spans_matrices) gfx_batch_draw();
+            glPopMatrix();
+        }
         glTranslatef(float(kLetterAdvance), 0, 0);
+    }
+    if (drawing) {
+        gfx_batch_draw();
+        end_glyphs();
     }
     glPopMatrix();
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "gfx/vertex_batch.h"
+
 namespace {
 
 // The browser's OpenGL emulation on WebGL has no quad strips; a triangle
@@ -38,7 +40,7 @@ struct Point {
     float x, y, z;
 };
 
-void vertex(const Point& p) { glVertex3f(p.x, p.y, p.z); }
+void vertex(const Point& p) { gfx_batch_vertex(p.x, p.y, p.z); }
 
 // A swarm corner: the three curves at angles 5s, 7s and 3s, each moved on
 // by the same shift (0.3 for the triangle's far corner).
@@ -47,18 +49,41 @@ Point swarm_point(float rho, double s, double shift) {
             float(rho * std::cos(3 * s + shift) * std::sin(3 * s + shift))};
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kEveryOutlineAfterItsTriangle = false;
+#else
+constexpr bool kEveryOutlineAfterItsTriangle = true;
+#endif
+
+Point swarm_corners[kSwarmTriangles][3];
+
+// The swarm's colours go with its vertices (given inside the primitive): so
+// the desktop's immediate mode sent them, and llvmpipe rounds an
+// interpolated colour differently from a constant one.
+void swarm_outline(int j, float k) {
+    const float g = float(j) * 0.0078125f;
+    gfx_batch_begin(GL_LINE_STRIP);
+    gfx_batch_colour(0.5f * k, 0.5f * k * g, 0.2f * k);
+    vertex(swarm_corners[j][0]);
+    vertex(swarm_corners[j][1]);
+    vertex(swarm_corners[j][2]);
+    vertex(swarm_corners[j][0]);
+    gfx_batch_end();
+}
+
 // Point k (0..16, steps of pi/8 once about the full circle) of a band's
 // edge ring.
 void edge_vertex(int k, double radius, double height, double tex_t) {
     const double theta = 2 * k * kSixteenthPi;
-    glTexCoord2f(float(k) / kBallSteps, float(tex_t));
-    glVertex3f(float(radius * std::cos(theta)), float(height), float(radius * std::sin(theta)));
+    gfx_batch_texcoord(float(k) / kBallSteps, float(tex_t));
+    gfx_batch_vertex(float(radius * std::cos(theta)), float(height),
+                     float(radius * std::sin(theta)));
 }
 
 void edge_ring(double radius, double height, double tex_t) {
-    glBegin(GL_LINE_STRIP);
+    gfx_batch_begin(GL_LINE_STRIP);
     for (int k = 0; k <= kBallSteps; ++k) edge_vertex(k, radius, height, tex_t);
-    glEnd();
+    gfx_batch_end();
 }
 
 }  // namespace
@@ -87,21 +112,25 @@ void gfx_triangle_swarm(float t, float k) {
         const Point p2 = swarm_point(rho, s, 0.3);
         const Point p0 = {0.4f * p1.x, 0.4f * p1.y, 0.4f * p1.z};
 
-        glColor3f(k, k * g, 0.2f * k);
-        glBegin(GL_TRIANGLES);
+        gfx_batch_begin(GL_TRIANGLES);
+        gfx_batch_colour(k, k * g, 0.2f * k);
         vertex(p0);
         vertex(p1);
         vertex(p2);
-        glEnd();
-
-        glColor3f(0.5f * k, 0.5f * k * g, 0.2f * k);
-        glBegin(GL_LINE_STRIP);
-        vertex(p0);
-        vertex(p1);
-        vertex(p2);
-        vertex(p0);
-        glEnd();
+        gfx_batch_end();
+        swarm_corners[j][0] = p0;
+        swarm_corners[j][1] = p1;
+        swarm_corners[j][2] = p2;
+        // Triangle and outline alternate on the desktop, as the depth test
+        // and the blended swarm's sums depend on the order. The browser
+        // draws all triangles first and then all outlines: two draw calls
+        // instead of 256, and the same picture but where an outline and a
+        // later triangle meet at equal depth or under blending.
+        if (kEveryOutlineAfterItsTriangle) swarm_outline(j, k);
     }
+    if (!kEveryOutlineAfterItsTriangle)
+        for (int j = 0; j < kSwarmTriangles; ++j) swarm_outline(j, k);
+    gfx_batch_draw();
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     gfx_line_width(1);
@@ -127,21 +156,24 @@ void gfx_ball_bands(float t) {
                      lower_radius = B * std::cos(lower_latitude);
         const double upper_t = (j + 2) / 16.0, lower_t = j / 16.0;
 
-        glColor3f(1, 1, 1);
-        push_fill_back();
-        glBegin(kBallBandPrimitive);
+        gfx_batch_colour(1, 1, 1);
+        gfx_batch_begin(kBallBandPrimitive);
         for (int k = 0; k <= kBallSteps; ++k) {
             edge_vertex(k, upper_radius, upper_y, upper_t);
             edge_vertex(k, lower_radius, lower_y, lower_t);
         }
-        glEnd();
+        gfx_batch_end();
 
         // Texturing stays on; black modulates it to black.
-        glColor3f(0, 0, 0);
+        gfx_batch_colour(0, 0, 0);
         edge_ring(upper_radius, upper_y, upper_t);
         edge_ring(lower_radius, lower_y, lower_t);
-        glDisable(GL_POLYGON_OFFSET_FILL);
     }
+    // The offset applies to filled polygons only, so switching it once
+    // around all bands draws the same as switching it per band.
+    push_fill_back();
+    gfx_batch_draw();
+    glDisable(GL_POLYGON_OFFSET_FILL);
 
     gfx_line_width(1);
     glColor3f(1, 1, 1);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "gfx/vertex_batch.h"
+
 namespace {
 
 constexpr int kGridCells = 16;
@@ -14,15 +16,24 @@ constexpr double kColumnWidth = 0.28125;  // 4.5 / 16
 constexpr double kRowHeight = 0.21875;    // 3.5 / 16
 constexpr double kWaveSize = 0.1;
 
-void sheet_vertex(int r, int c, float A, float B) {
+struct SheetPoint {
+    float x, y;
+};
+
+// Each grid point is shared by up to four quads; it is worked out once.
+SheetPoint sheet_point(int r, int c, float A, float B) {
     const double swirl = kWaveSize * double(B);
     const double x = kColumnWidth * c + kWaveSize * std::sin(c + double(A)) +
                      swirl * std::sin(r + c + double(B));
     const double y =
         -kRowHeight * r + kWaveSize * std::cos(r + double(A)) + swirl * std::cos(r + c + double(B));
+    return {float(x), float(y)};
+}
+
+void sheet_vertex(const SheetPoint (&grid)[kGridCells + 1][kGridCells + 1], int r, int c) {
     // Texture t = 0 is the picture's top edge, and row 0 is the sheet's top.
-    glTexCoord2f(float(c) / kGridCells, float(r) / kGridCells);
-    glVertex3f(float(x), float(y), 0);
+    gfx_batch_texcoord(float(c) / kGridCells, float(r) / kGridCells);
+    gfx_batch_vertex(grid[r][c].x, grid[r][c].y, 0);
 }
 
 }  // namespace
@@ -43,16 +54,21 @@ void gfx_wavy_picture(float a, int picture, float b) {
     glDepthMask(GL_FALSE);
     glColor3f(1, 1, 1);
 
-    glBegin(GL_QUADS);
+    SheetPoint grid[kGridCells + 1][kGridCells + 1];
+    for (int r = 0; r <= kGridCells; ++r)
+        for (int c = 0; c <= kGridCells; ++c) grid[r][c] = sheet_point(r, c, A, B);
+
+    gfx_batch_begin(GL_QUADS);
     for (int r = 0; r < kGridCells; ++r) {
         for (int c = 0; c < kGridCells; ++c) {
-            sheet_vertex(r, c, A, B);
-            sheet_vertex(r, c + 1, A, B);
-            sheet_vertex(r + 1, c + 1, A, B);
-            sheet_vertex(r + 1, c, A, B);
+            sheet_vertex(grid, r, c);
+            sheet_vertex(grid, r, c + 1);
+            sheet_vertex(grid, r + 1, c + 1);
+            sheet_vertex(grid, r + 1, c);
         }
     }
-    glEnd();
+    gfx_batch_end();
+    gfx_batch_draw();
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);

@@ -2,20 +2,29 @@
 // full-screen 640x480 OpenGL window, demo_frame and the buffer swap, as the
 // frame loop runs them. Needs a display; on this machine run it as
 //   xvfb-run -a -s "-screen 0 640x480x24" build/bench_demo
-// (Mesa's llvmpipe). The song is held at a position inside each scene while
-// the demo time runs on, so the pictures move as they do in the production.
-// Reads data/ from the source tree.
+// (Mesa's llvmpipe). With --size WxH (before any benchmark flag) it draws
+// instead on a headless context of that size, with the line widths scaled
+// as the video export scales them, and waits for each frame to be finished:
+//   build/bench_demo --size 1440x1080
+// The song is held at a position inside each scene while the demo time runs
+// on, so the pictures move as they do in the production. Reads data/ from
+// the source tree.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
 #include <unistd.h>
 
+#include <GL/gl.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "gfx/gfx.h"
+#include "gfx/offscreen_gl.h"
 #include "audio/audio.h"
 #include "player/player.h"
 
@@ -25,6 +34,23 @@ std::vector<uint8_t> module_file;
 std::vector<uint8_t> module_buffer;
 bool window_open = false;
 const char* setup_error = nullptr;
+int offscreen_width = 0, offscreen_height = 0;  // 0: SDL's window
+
+uint32_t clock_ms() {
+    if (offscreen_width == 0) return SDL_GetTicks();
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool open_offscreen() {
+    if (!gfx_offscreen_open(offscreen_width, offscreen_height)) {
+        setup_error = gfx_offscreen_error();
+        return false;
+    }
+    glViewport(0, 0, offscreen_width, offscreen_height);
+    gfx_set_line_scale(float(offscreen_height) / 480.0f);
+    return true;
+}
 
 void open_window_once() {
     if (window_open || setup_error) return;
@@ -39,13 +65,17 @@ void open_window_once() {
         return;
     }
     module_file.resize(length);
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    char driver[32] = "";
-    if (!SDL_SetVideoMode(640, 480, 32, SDL_OPENGL | SDL_DOUBLEBUF | SDL_FULLSCREEN) ||
-        !SDL_VideoDriverName(driver, sizeof driver) || driver[0] == 'o' || driver[0] == 'd') {
-        setup_error = "no display (run under xvfb-run)";
-        return;
+    if (offscreen_width > 0) {
+        if (!open_offscreen()) return;
+    } else {
+        SDL_Init(SDL_INIT_VIDEO);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        char driver[32] = "";
+        if (!SDL_SetVideoMode(640, 480, 32, SDL_OPENGL | SDL_DOUBLEBUF | SDL_FULLSCREEN) ||
+            !SDL_VideoDriverName(driver, sizeof driver) || driver[0] == 'o' || driver[0] == 'd') {
+            setup_error = "no display (run under xvfb-run)";
+            return;
+        }
     }
     if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES) || !gfx_load_pictures() ||
         !gfx_load_font()) {
@@ -84,11 +114,14 @@ void BM_Scene(benchmark::State& state) {
     demo_state_init(demo);
     demo_pulse_reset();
     // Mid-scene: the scene began five seconds ago.
-    demo.time_origin = SDL_GetTicks() - 60000;
+    demo.time_origin = clock_ms() - 60000;
     demo.scene_mark_a = demo.scene_mark_b = 55.0f;
     for (auto _ : state) {
-        demo_frame(demo, SDL_GetTicks());
-        SDL_GL_SwapBuffers();
+        demo_frame(demo, clock_ms());
+        if (offscreen_width > 0)
+            glFinish();  // a software renderer draws behind the calls
+        else
+            SDL_GL_SwapBuffers();
         demo.quit = 0;
     }
     state.counters["fps"] =
@@ -108,10 +141,29 @@ BENCHMARK(BM_Scene)
     ->Arg(1240)  // 7 the finale, no grid
     ->Arg(1440)  // 7 the finale, 7 x 7 grid
     ->Arg(1520)  // 7 the closing part
+    // CPU is the whole process's, the renderer's worker threads included: a
+    // figure that other work on a shared machine changes less than the rate.
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--size") == 0) {
+        if (std::sscanf(argv[2], "%dx%d", &offscreen_width, &offscreen_height) != 2 ||
+            offscreen_width < 16 || offscreen_height < 16) {
+            std::fprintf(stderr, "bench_demo: --size needs WIDTHxHEIGHT, such as 1440x1080\n");
+            return 1;
+        }
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

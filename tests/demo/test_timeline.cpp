@@ -42,6 +42,17 @@ TEST(Greetings, NamesAreShortLowerCaseWords) {
     }
 }
 
+TEST(SceneNumber, FollowsTheWindows) {
+    const struct {
+        uint32_t p;
+        int scene;
+    } cases[] = {
+        {0, 1},   {99, 1},  {100, 2}, {199, 2},  {200, 3},  {299, 3},  {300, 4},  {599, 4},
+        {600, 5}, {899, 5}, {900, 6}, {1199, 6}, {1200, 7}, {1550, 7}, {1563, 7}, {0xFFFFFFFFu, 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(demo_scene_number(c.p), c.scene) << "position " << c.p;
+}
+
 TEST(GridSize, GrowsThroughOrder13) {
     const struct {
         uint32_t p;

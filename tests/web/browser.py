@@ -5,6 +5,7 @@ descriptor 3 and writes replies and events on 4, each message one JSON text
 ended by a NUL byte (--remote-debugging-pipe).
 """
 import base64
+import fcntl
 import functools
 import http.server
 import json
@@ -62,8 +63,13 @@ class Browser:
         self.from_child, from_child_w = os.pipe()
 
         def fds():
-            os.dup2(to_child_r, 3)
-            os.dup2(from_child_w, 4)
+            # Through copies above 4: a pipe end that is itself 3 or 4 would
+            # otherwise be overwritten, or stay close-on-exec (dup2 onto
+            # itself changes nothing).
+            high_r = fcntl.fcntl(to_child_r, fcntl.F_DUPFD, 10)
+            high_w = fcntl.fcntl(from_child_w, fcntl.F_DUPFD, 10)
+            os.dup2(high_r, 3)
+            os.dup2(high_w, 4)
 
         args = ["chromium", *CHROMIUM_FLAGS, *extra_flags, "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "--remote-debugging-pipe", "about:blank"]
@@ -171,10 +177,15 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
-    def key(self, key="a", code="KeyA", key_code=65):
+    def key(self, key="a", code="KeyA", key_code=65, modifiers=0, text=None):
+        """A key pressed and released. `modifiers`: 1 Alt, 2 Ctrl, 4 Meta,
+        8 Shift, held through both; `text` makes the press type it (Enter
+        presses a focused button only so)."""
         for kind in ("keyDown", "keyUp"):
+            extra = {"text": text} if text is not None and kind == "keyDown" else {}
             self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
-                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
+                      modifiers=modifiers, **extra)
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", format="png")["data"]

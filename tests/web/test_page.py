@@ -3,9 +3,10 @@ meets it, and against the desktop build's own outputs.
 
     python3 tests/web/test_page.py [-v]
 
-Needs the page (tools/web/build.sh makes build-web/site/) and the desktop
-build's capture and modrender (build/). ZK_WEB_SITE and ZK_BUILD override
-those two folders. Standard library only; the page is served on 127.0.0.1
+Needs the page (tools/web/build.sh makes build-web/site/, and the test
+build's copy build-web/checks/) and the desktop build's capture and
+modrender (build/). ZK_WEB_SITE, ZK_WEB_CHECKS and ZK_BUILD override those
+folders. Standard library only; the page is served on 127.0.0.1
 by this process.
 """
 import base64
@@ -24,6 +25,7 @@ from pictures import difference, mean_level, read_png  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SITE = os.environ.get("ZK_WEB_SITE", os.path.join(ROOT, "build-web", "site"))
+CHECKS = os.environ.get("ZK_WEB_CHECKS", os.path.join(ROOT, "build-web", "checks"))
 BUILD = os.environ.get("ZK_BUILD", os.path.join(ROOT, "build"))
 
 # Demo times in the scene windows (an order lasts 64 rows x 0.12 s = 7.68 s):
@@ -63,9 +65,11 @@ def quiet_errors(browser):
 class ServedPageTest(unittest.TestCase):
     """Tests of the built page, served on the loopback address for the class."""
 
+    folder = SITE
+
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(SITE)
+        cls.site = Site(cls.folder)
 
     @classmethod
     def tearDownClass(cls):
@@ -127,6 +131,14 @@ class ViewerTest(ServedPageTest):
             self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), [1600, 1200])
             self.assertEqual(quiet_errors(b), [])
 
+    def test_shipped_page_carries_no_checks(self):
+        # The checks and their song schedule live in the test build only.
+        with Browser() as b:
+            b.open(self.site.url + "?check=sound")
+            b.wait_for(PHASE + " === 'failed-shown'", 90)
+            self.assertIn("no checks", b.evaluate("document.getElementById('failure-line').textContent"))
+            self.assertEqual(b.evaluate("typeof Module._web_check_sound"), "undefined")
+
     def test_ends_by_itself(self):
         # Starts 116 s into the song (the sound before it rendered silently,
         # as fast as the machine goes), so the end at position 1550, about
@@ -143,17 +155,114 @@ class ViewerTest(ServedPageTest):
             self.assertEqual(quiet_errors(b), [])
 
 
+class DeviceTest(ServedPageTest):
+    """Phones, small windows and the keyboard: the whole picture, every control
+    in reach, and keys that do what a visitor expects."""
+
+    CONTROLS = ["#start", "#fullscreen", "h1", ".sub", ".hint"]
+
+    def test_whole_picture_and_every_control_inside_the_viewport(self):
+        cases = [  # CSS width, height, device pixel ratio, mobile
+            (390, 844, 3, True),   # a phone upright
+            (844, 390, 3, True),   # the same phone on its side
+            (320, 240, 1, False),  # a very small window
+        ]
+        for width, height, ratio, mobile in cases:
+            with self.subTest(width=width, height=height, ratio=ratio), Browser(width, height) as b:
+                b.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=ratio, mobile=mobile)
+                b.open(self.site.url)
+                b.wait_for(PHASE + " === 'title'", 90)
+                view = b.evaluate("[innerWidth, document.documentElement.clientWidth,"
+                                  " document.documentElement.clientHeight]")
+                self.assertEqual(view[0], view[1], "the page is wider than the screen")
+                stage = b.evaluate("(r => [r.x, r.y, r.width, r.height])"
+                                   "(stage.getBoundingClientRect())")
+                x, y, w, h = stage
+                self.assertAlmostEqual(w * 3, h * 4, delta=4)
+                self.assertTrue(abs(w - view[1]) < 1 or abs(h - view[2]) < 1, "not letterboxed")
+                self.assertEqual(b.evaluate("[canvas.width, canvas.height]"),
+                                 [round(w * ratio), round(h * ratio)])
+                for selector in [None] + self.CONTROLS:
+                    rect = stage if selector is None else b.evaluate(
+                        "(r => [r.x, r.y, r.width, r.height])(document.querySelector(%r)"
+                        ".getBoundingClientRect())" % selector)
+                    with self.subTest(part=selector or "picture"):
+                        self.assertGreaterEqual(rect[0], -0.5)
+                        self.assertGreaterEqual(rect[1], -0.5)
+                        self.assertLessEqual(rect[0] + rect[2], view[1] + 0.5)
+                        self.assertLessEqual(rect[1] + rect[3], view[2] + 0.5)
+                smallest = b.evaluate("Math.min(...['.sub', '.hint', '#start'].map(s =>"
+                                      " parseFloat(getComputedStyle(document.querySelector(s))"
+                                      ".fontSize)))")
+                self.assertGreaterEqual(smallest, 12)
+                self.assertEqual(quiet_errors(b), [])
+
+    def focused(self, b):
+        return b.evaluate("document.activeElement && document.activeElement.id")
+
+    def test_cards_by_keyboard_and_browser_keys_during_the_run(self):
+        with Browser() as b:
+            b.open(self.site.url)
+            b.wait_for(PHASE + " === 'title'", 90)
+            self.assertEqual(self.focused(b), "start")
+            b.key("Tab", "Tab", 9)
+            self.assertEqual(self.focused(b), "fullscreen")
+            self.assertNotEqual(b.evaluate("getComputedStyle(document.activeElement).outlineStyle"),
+                                "none", "no visible focus ring")
+            b.key("Enter", "Enter", 13, text="\r")  # full screen, not the production
+            b.wait_for("document.fullscreenElement !== null", 10)
+            self.assertEqual(b.evaluate(PHASE), "title")
+            b.evaluate("document.exitFullscreen()")
+            b.key("Tab", "Tab", 9, modifiers=8)  # Shift+Tab goes back
+            self.assertEqual(self.focused(b), "start")
+            b.key(" ", "Space", 32, text=" ")
+            b.wait_for(PHASE + " === 'running'", 20)
+
+            # Keys of the browser's own shortcuts leave the run alone.
+            for key, code, key_code, modifiers in [("Control", "ControlLeft", 17, 2),
+                                                   ("Tab", "Tab", 9, 2),
+                                                   ("Alt", "AltLeft", 18, 1),
+                                                   ("F5", "F5", 116, 0)]:
+                if key == "F5":
+                    # F5 would reload: only its keydown's fate matters here.
+                    cancelled = b.evaluate(
+                        "(() => { const e = new KeyboardEvent('keydown', {key: 'F5', code: 'F5',"
+                        " keyCode: 116, bubbles: true, cancelable: true});"
+                        " return !document.dispatchEvent(e); })()")
+                    self.assertFalse(cancelled, "F5 cancelled")
+                    continue
+                b.key(key, code, key_code, modifiers=modifiers)
+            time.sleep(1.0)
+            self.assertEqual(b.evaluate(PHASE), "running", "a browser key ended the run")
+            b.key("Escape", "Escape", 27)  # any other key still ends it
+            b.wait_for(PHASE + " === 'ended'", 10)
+            self.assertEqual(self.focused(b), "again")
+            b.key("Enter", "Enter", 13, text="\r")
+            b.wait_for(PHASE + " === 'running'", 20)
+            self.assertEqual(quiet_errors(b), [])
+
+
 class FailureTest(unittest.TestCase):
     """Never a blank page: one clear line for each thing that can be missing."""
+
+    # Not 4:3: a failure has no picture to keep at 4:3, so its card fills the window.
+    WINDOW = (900, 500)
+
+    def shown_line(self, b, url):
+        b.open(url)
+        b.wait_for(PHASE + " === 'failed-shown'", 60)
+        self.assertEqual(b.evaluate("(r => [r.width, r.height])"
+                                    "(document.getElementById('failure').getBoundingClientRect())"),
+                         list(self.WINDOW))
+        return b.evaluate("document.getElementById('failure').hidden ? '' : "
+                          "document.getElementById('failure-line').textContent")
 
     def failure_line(self, site_folder, flags=()):
         site = Site(site_folder)
         try:
-            with Browser(extra_flags=flags) as b:
-                b.open(site.url)
-                b.wait_for(PHASE + " === 'failed-shown'", 60)
-                return b.evaluate("document.getElementById('failure').hidden ? '' : "
-                                  "document.getElementById('failure-line').textContent")
+            with Browser(*self.WINDOW, extra_flags=flags) as b:
+                return self.shown_line(b, site.url)
         finally:
             site.close()
 
@@ -161,6 +270,7 @@ class FailureTest(unittest.TestCase):
         cases = [
             ("zorvandu.data", (), "zorvandu.data"),
             ("zorvandu.js", (), "zorvandu.js"),
+            ("zorvandu.wasm", (), "(zorvandu.wasm) is missing"),
             (None, ("--disable-webgl",), "WebGL"),
         ]
         for removed, flags, expected in cases:
@@ -176,9 +286,17 @@ class FailureTest(unittest.TestCase):
                 self.assertIn(expected, line)
                 self.assertNotIn("\n", line.strip())
 
+    def test_opened_as_a_file(self):
+        with Browser(*self.WINDOW) as b:
+            line = self.shown_line(b, "file://" + os.path.join(SITE, "index.html"))
+        self.assertIn("opened as a file", line)
+        self.assertIn("Serve its folder over HTTP", line)
+
 
 class DesktopMatchTest(ServedPageTest):
     """The same C++ compiled for the browser gives the desktop's frames and samples."""
+
+    folder = CHECKS
 
     def test_frames_match_capture(self):
         folder = tempfile.mkdtemp(prefix="zk-frames-")
@@ -226,6 +344,7 @@ class DesktopMatchTest(ServedPageTest):
 
 if __name__ == "__main__":
     for path, what in ((SITE, "the page (run tools/web/build.sh)"),
+                       (CHECKS, "the page's test build (run tools/web/build.sh)"),
                        (os.path.join(BUILD, "capture"), "the desktop build's capture")):
         if not os.path.exists(path):
             sys.exit("test_page.py: %s not found: %s" % (path, what))

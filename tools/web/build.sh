@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the production as a web page into build-web/site/, a folder to copy
 # to any static web host, and optionally serves it on the loopback address.
+# build-web/checks/ gets a copy of the page whose program also answers the
+# browser checks (tests/web/) and the page's benchmark (bench/web/).
 #
 #   tools/web/build.sh            install what is missing, build the page
 #   tools/web/build.sh --serve [PORT]   ... then serve it (default port 8000)
@@ -19,7 +21,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --serve) serve=1
                  if [ $# -gt 1 ] && [ "${2#-}" = "$2" ]; then port=$2; shift; fi ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "build.sh: unknown option $1 (try --help)" >&2; exit 1 ;;
     esac
     shift
@@ -90,13 +92,20 @@ emcmake cmake -S "$root/tools/web/wasm" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Releas
 cmake --build "$out/wasm" -j2 >>"$out/wasm.log" 2>&1 \
     || { grep -m 5 -E "error|Error" "$out/wasm.log" >&2; echo "build.sh: build failed (see $out/wasm.log)" >&2; exit 1; }
 
-# --- the site folder ----------------------------------------------------------
+# --- the site folder, and a copy of it for the checks ------------------------
+# site/ is the page as shipped; checks/ is the same page with the program
+# that also answers the browser checks and the benchmark (?check=...).
+copy_page() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    cp "$root"/tools/web/page/index.html "$root"/tools/web/page/page.css "$root"/tools/web/page/page.js "$1/"
+    cp "$2"/zorvandu.js "$2"/zorvandu.wasm "$2"/zorvandu.data "$1/"
+}
 site="$out/site"
-rm -rf "$site"
-mkdir -p "$site"
-cp "$root"/tools/web/page/index.html "$root"/tools/web/page/page.css "$root"/tools/web/page/page.js "$site/"
-cp "$out"/wasm/zorvandu.js "$out"/wasm/zorvandu.wasm "$out"/wasm/zorvandu.data "$site/"
+copy_page "$site" "$out/wasm"
+copy_page "$out/checks" "$out/wasm/checks"
 echo "build.sh: the page is in $site ($(du -sk "$site" | cut -f1) KiB); copy that folder to any static web host"
+echo "build.sh: the page with the browser checks' program is in $out/checks"
 
 if [ "$serve" = 1 ]; then
     echo "build.sh: serving the page at http://127.0.0.1:$port/ (Ctrl-C stops)"

@@ -7,9 +7,11 @@
 //   ?check=frames&at=T1,T2,...&fps=F  frames at demo times (ascending), as
 //                               capture --fps F draws them (default 60)
 //   ?check=sound                the whole song's samples, hashed (SHA-256)
-//   ?check=bench&positions=...  frames per second with the song held at each position
+//   ?check=bench&positions=...&size=WxH  frames per second with the song held
+//                               at each position, on a canvas of W x H (640x480)
 //   ?seek=S                     a viewer's run that starts S seconds into the song
-// Their results land in window.zkCheck.
+// Their results land in window.zkCheck. Only the test build's program
+// (build-web/checks/) answers them.
 "use strict";
 
 const params = new URLSearchParams(location.search);
@@ -25,9 +27,18 @@ const againButton = document.getElementById("again");
 window.zkCheck = { done: false, error: null };
 let lastErrorLine = "";
 
+// The bench's canvas size, from ?size=WxH.
+const benchSize = (() => {
+  const m = /^(\d+)x(\d+)$/.exec(params.get("size") || "");
+  return m ? [Number(m[1]), Number(m[2])] : [640, 480];
+})();
+
 window.zkPage = {
   phase: "loading",
   loadToTitleMs: null,   // from navigation start to the title card being ready
+  // The run's frame times in milliseconds (between the browser's frame
+  // callbacks), by scene 1..7, for the benchmark's whole-run figures.
+  frameTimes: {},
   onPhase(phase, text) {
     this.phase = phase;
     document.body.classList.toggle("running", phase === "waiting" || phase === "running");
@@ -41,6 +52,8 @@ window.zkPage = {
     } else if (phase === "waiting") {
       titleCard.hidden = true;
       endCard.hidden = true;
+    } else if (phase === "running") {
+      timeFrames();
     } else if (phase === "ended") {
       endCard.hidden = false;
       againButton.focus();
@@ -54,6 +67,7 @@ window.zkPage = {
 function fail(line) {
   if (window.zkPage.phase === "failed-shown") return;
   window.zkPage.phase = "failed-shown";
+  document.body.classList.add("failed");
   document.getElementById("failure-line").textContent = line;
   document.getElementById("failure").hidden = false;
   titleCard.hidden = true;
@@ -66,13 +80,17 @@ function fail(line) {
 // size in device pixels, so that the picture stays sharp at any size.
 function layout() {
   if (checkMode) {
-    stage.style.width = "640px";
-    stage.style.height = "480px";
-    canvas.width = 640;
-    canvas.height = 480;
+    const [width, height] = checkMode === "bench" ? benchSize : [640, 480];
+    stage.style.width = width + "px";
+    stage.style.height = height + "px";
+    canvas.width = width;
+    canvas.height = height;
     return;
   }
-  const box = Math.min(window.innerWidth, window.innerHeight * 4 / 3);
+  // The layout viewport (without scroll bars or a phone's zoomed-out page),
+  // which the box must fit whole, controls included.
+  const viewport = document.documentElement;
+  const box = Math.min(viewport.clientWidth, viewport.clientHeight * 4 / 3);
   const cssWidth = Math.floor(box);
   const cssHeight = Math.floor(box * 3 / 4);
   stage.style.width = cssWidth + "px";
@@ -99,16 +117,49 @@ function start() {
 }
 startButton.addEventListener("click", start);
 againButton.addEventListener("click", start);
-// The production's keyboard handling swallows key presses, so Enter and
-// Space on the cards start the run here, before it sees them.
-window.addEventListener("keydown", (event) => {
+// Emscripten's SDL listens for keys on the whole document and cancels
+// every one, which would take Tab, Enter and Space from the cards' controls.
+// This listener sees each key first: outside a run the key is kept from SDL
+// (the browser then moves the focus and presses the focused button), and
+// Enter or Space with no control focused starts the run. During a run SDL
+// gets every key (any key ends the production, as on the desktop) except
+// those that belong to the browser's own shortcuts.
+function isBrowserKey(event) {
+  return event.ctrlKey || event.altKey || event.metaKey ||
+    ["Control", "Alt", "AltGraph", "Meta", "OS", "Shift", "Fn"].includes(event.key) ||
+    /^F([1-9]|1[0-9]|2[0-4])$/.test(event.key);
+}
+
+function routeKey(event) {
   const phase = window.zkPage.phase;
-  if ((phase === "title" || phase === "ended") && (event.key === "Enter" || event.key === " ")) {
+  const running = phase === "waiting" || phase === "running";
+  if (running && !isBrowserKey(event)) return;
+  event.stopImmediatePropagation();
+  const onControl = document.activeElement && document.activeElement.tagName === "BUTTON";
+  if (event.type === "keydown" && !running && !onControl && !event.repeat &&
+      (phase === "title" || phase === "ended") && (event.key === "Enter" || event.key === " ")) {
     event.preventDefault();
-    event.stopPropagation();
     start();
   }
-}, true);
+}
+for (const type of ["keydown", "keyup", "keypress"]) window.addEventListener(type, routeKey, true);
+
+// Records the time between the browser's frame callbacks while the
+// production runs, each under the scene drawn in it.
+function timeFrames() {
+  const times = window.zkPage.frameTimes = {};
+  let last = null;
+  const step = (now) => {
+    if (window.zkPage.phase !== "running") return;
+    if (last !== null) {
+      const scene = Module._web_scene();
+      (times[scene] = times[scene] || []).push(now - last);
+    }
+    last = now;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+}
 
 document.getElementById("fullscreen").addEventListener("click", () => {
   if (document.fullscreenElement) document.exitFullscreen();
@@ -140,6 +191,10 @@ function nextFrame() {
 async function runCheck() {
   document.body.classList.add("checking");
   titleCard.hidden = true;
+  if (!Module._web_checks_take_over) {
+    fail("This copy of the page has no checks: they are in the test build (build-web/checks/).");
+    return;
+  }
   Module._web_checks_take_over();
   const result = window.zkCheck;
   try {
@@ -166,15 +221,18 @@ async function runCheck() {
       const seconds = Number(params.get("seconds")) || 2;
       for (const p of (params.get("positions") || "30").split(",")) {
         if (!Module._web_bench_hold(Number(p))) throw new Error("the song never reaches " + p);
+        Module._web_resize(benchSize[0], benchSize[1]);
         await nextFrame();
+        result.measuring = p;  // the benchmark samples the browser's CPU time around each
         let frames = 0;
         const began = performance.now();
         while (performance.now() - began < seconds * 1000) {
-          Module._web_bench_frame(640, 480);
+          Module._web_bench_frame(benchSize[0], benchSize[1]);
           frames++;
           await nextFrame();
         }
         result.fps[p] = frames / ((performance.now() - began) / 1000);
+        result.frames = Object.assign(result.frames || {}, { [p]: frames });
       }
     } else {
       throw new Error("unknown check " + checkMode);
@@ -196,11 +254,22 @@ function webglAvailable() {
   }
 }
 
+// The abort when zorvandu.wasm cannot be had names the fetch, not the file;
+// the file itself is asked for to tell which it is.
+function explainAbort(what) {
+  fetch("zorvandu.wasm", { method: "HEAD", cache: "no-store" }).then(
+    (reply) => reply.ok ? "The production stopped: " + what
+      : "The production's program (zorvandu.wasm) is missing from the page's folder. " +
+        "Copy all six files of the page there.",
+    () => "The production stopped: " + what,
+  ).then(fail);
+}
+
 var Module = {
   canvas: canvas,
   print: (line) => console.log(line),
   printErr: (line) => { lastErrorLine = line; console.warn(line); },
-  onAbort: (what) => fail("The production stopped: " + (lastErrorLine || what)),
+  onAbort: (what) => explainAbort(String(what || lastErrorLine)),
   onExit: (status) => { if (status !== 0) fail("The production stopped: " + (lastErrorLine || "exit " + status)); },
   // Two device buffers queued ahead (about 0.19 s), close to the desktop's
   // latency, so that the pictures keep step with what is heard.
@@ -216,7 +285,12 @@ window.addEventListener("error", (event) => {
     fail("The production could not start: " + what);
 });
 
-if (!webglAvailable()) {
+if (location.protocol === "file:") {
+  // Browsers refuse a file:// page the requests that fetch its data.
+  fail("This page was opened as a file, and browsers do not let such a page load its program " +
+       "and data. Serve its folder over HTTP (./setup.sh web, or python3 -m http.server in " +
+       "it) and open the address it gives.");
+} else if (!webglAvailable()) {
   fail("This browser cannot draw the production: WebGL is not available.");
 } else {
   layout();
