@@ -188,19 +188,25 @@ class Alignment:
                 if lag is not None and self._ref_loud(b + lag):
                     quiet.append(b + lag)
                 continue
-            if quiet:
-                self.dropouts.append((quiet[0], "silence", len(quiet) * BLOCK))
-                quiet = []
+            silence = (quiet[0], "silence", len(quiet) * BLOCK) if quiet else None
+            quiet = []
             if lag is not None and self._matches(block, b + lag):
+                if silence:  # the song went on under the silence: lost sound
+                    self.dropouts.append(silence)
                 self._extend(b, lag)
                 continue
             found = self._search(b, lag)
             if found is None:
                 self.unmatched += 1
+                if silence:
+                    self.dropouts.append(silence)
                 continue
-            if lag is not None:
+            if silence and found == lag:
+                self.dropouts.append(silence)
+            elif lag is not None:
                 # The song went on by a different amount than the recording:
-                # the sound stopped (negative) or skipped (positive).
+                # the sound stopped (negative) or skipped (positive). The
+                # change of lag measures the whole gap, its silence included.
                 self.dropouts.append((b + found, "pause" if found < lag else "skip", abs(found - lag)))
             lag = found
             self._extend(b, lag)

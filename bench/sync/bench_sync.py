@@ -213,14 +213,20 @@ def frame_figures(run, fps):
 
 def sound_figures(run):
     align, rec = run["align"], run["rec"]
-    parts = []
-    for j, kind, n in align.dropouts:
-        parts.append("%s %.0f ms at %.1f s" % (kind, 1000 * n / RATE, j / RATE))
+    drops = [(n, j, kind) for j, kind, n in align.dropouts]
+    if not drops:
+        listed = "none"
+    else:
+        largest = sorted(drops, reverse=True)[:6]
+        listed = "%d, %.0f ms in all; %s%s" % (
+            len(drops), 1000 * sum(n for n, _, _ in drops) / RATE,
+            "; ".join("%s %.0f ms at %.1f s" % (kind, 1000 * n / RATE, j / RATE)
+                      for n, j, kind in sorted(largest, key=lambda d: d[1])),
+            " (the largest)" if len(drops) > len(largest) else "")
     gaps = ["%.0f ms" % (1000 * g) for _, g in rec.gaps]
-    return ("sound: %d stretch(es) aligned to the song; dropouts: %s; nothing delivered by the "
-            "sound server: %s; %d block(s) of 100 ms found nowhere in the song"
-            % (len(align.segments), "; ".join(parts) or "none", ", ".join(gaps) or "never",
-               align.unmatched))
+    return ("sound: dropouts against the song: %s; the sound server delivered nothing: %s; "
+            "%d block(s) of 100 ms matched nowhere in the song"
+            % (listed, ", ".join(gaps) or "never", align.unmatched))
 
 
 def print_run(run, args, number):

@@ -37,7 +37,9 @@ class AlignmentTest(unittest.TestCase):
             # name, recording, expected lags, expected dropout kinds
             ("late start", z(30000) + ref[:RATE * 6], [-30000], []),
             ("pause", z(5000) + ref[:RATE * 4] + z(RATE // 2) + ref[RATE * 4:RATE * 9],
-             [-5000, -5000 - RATE // 2], ["silence", "pause"]),
+             [-5000, -5000 - RATE // 2], ["pause"]),
+            ("lost under silence", ref[:RATE * 4] + z(RATE // 2) + ref[RATE * 4 + RATE // 2:RATE * 8],
+             [0, 0], ["silence"]),
             ("skip", ref[RATE:RATE * 4] + ref[RATE * 4 + 2205:RATE * 9],
              [RATE, RATE + 2205], ["skip"]),
             # the recording goes on after the program has ended: no dropout
