@@ -134,10 +134,18 @@ class Recording:
         steady = [(f, e, statistics.median(bases[f:e])) for f, e in stretches if e - f >= 8]
         if not steady and bases:
             steady = [(0, len(bases), statistics.median(bases))]
+        # Within a steady stretch the base also drifts slowly (20 to 40 ms
+        # over a song, the sound server's clock against the wall clock), so
+        # each packet takes the median of its neighbours (about 3 s).
         self.packet_starts, self.packet_bases = starts, []
         for i in range(len(bases)):
-            after = [st for st in steady if st[1] > i]
-            self.packet_bases.append(after[0][2] if after else steady[-1][2])
+            home = next((st for st in steady if st[0] <= i < st[1]), None)
+            if home is None:
+                after = [st for st in steady if st[1] > i]
+                self.packet_bases.append(after[0][2] if after else steady[-1][2])
+            else:
+                lo, hi = max(home[0], i - 15), min(home[1], i + 16)
+                self.packet_bases.append(statistics.median(bases[lo:hi]))
         # Where the sound server delivered nothing: the time base jumps.
         self.gaps = [(steady[n][2] + starts[steady[n][0]] / RATE, steady[n][2] - steady[n - 1][2])
                      for n in range(1, len(steady)) if steady[n][2] - steady[n - 1][2] > 0.03]
@@ -389,19 +397,35 @@ def match_events(events, rec, align, ref_frames, fps, max_offset=0.7, window=0.1
             results.append((sample, position, kind, None))
             continue
         phase = bisect.bisect_right(bounds, sample / RATE)
-        votes = {}
-        for k, (s2, _, _, _) in enumerate(events):
-            if abs(s2 - sample) > 5 * RATE or not candidates[k]:
-                continue
-            if bisect.bisect_right(bounds, s2 / RATE) != phase:
-                continue
-            for b in {int(round(o * 100)) for o in candidates[k]}:
-                for nb in (b - 1, b, b + 1):
-                    votes[nb] = votes.get(nb, 0) + 1
-        mode = max(votes, key=lambda b: (votes[b], -abs(b))) / 100
+        # First the offset the whole stretch between disturbances shares,
+        # then the neighbourhood's within 150 ms of it: beats a quarter or
+        # half a second apart look alike, and a neighbourhood alone can
+        # lock onto the beat before or after.
+        overall = vote(events, candidates, bounds, phase, None, None)
+        mode = vote(events, candidates, bounds, phase, sample, overall)
         near = [o for o in candidates[i] if abs(o - mode) <= window]
         results.append((sample, position, kind, min(near, key=lambda o: abs(o - mode)) if near else None))
     return results, changes
+
+
+def vote(events, candidates, bounds, phase, around, prior):
+    """The offset (10 ms bins, smoothed over their neighbours) that most
+    events of one stretch between boundaries share; with `around`, only
+    events within 5 s of that sample; with `prior`, only offsets within
+    150 ms of it."""
+    votes = {}
+    for k, (s2, _, _, _) in enumerate(events):
+        if not candidates[k] or bisect.bisect_right(bounds, s2 / RATE) != phase:
+            continue
+        if around is not None and abs(s2 - around) > 5 * RATE:
+            continue
+        for b in {int(round(o * 100)) for o in candidates[k]
+                  if prior is None or abs(o - prior) <= 0.15}:
+            for nb in (b - 1, b, b + 1):
+                votes[nb] = votes.get(nb, 0) + 1
+    if not votes:
+        return prior if prior is not None else 0.0
+    return max(votes, key=lambda b: (votes[b], -abs(b))) / 100
 
 
 # --- figures -------------------------------------------------------------------------
