@@ -1,0 +1,323 @@
+#!/usr/bin/env python3
+"""Sync as a viewer meets it: how far the pictures are from the sound heard.
+
+    python3 bench/sync/bench_sync.py --target desktop|web [--runs N]
+        [--pulse-latency-ms MS] [--until SECONDS] [--fps F]
+        [--stall SECONDS@AT] [--hidden-tab SECONDS@AT] [--freeze SECONDS@AT]
+        [--keep DIR] [--events]
+
+Runs the real production (build/zorvandu, or build-web/site/ in Chromium
+with a real window) on its own Xvfb screen with its sound into its own
+PulseAudio null sink, records screen and sound with one ffmpeg, and prints,
+for the picture events it finds (scene cuts, beat pulses, other sudden
+changes), the offset of each picture from the moment its row was heard:
+picture time minus sound time, positive when the pictures are late.
+
+--stall suspends the sink for SECONDS at AT seconds into the run (desktop);
+--hidden-tab puts another tab in front and --freeze freezes the page, as a
+browser does with a background tab (web). Events in the first second after
+the sound resumes are then reported apart from the rest.
+
+Needs build/zorvandu, build/capture and build/modrender (and build-web/site/
+for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
+reference (the frame-exact export of build/capture, the samples and row
+timeline of build/modrender) is made once and kept in build/bench_sync/.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import analysis  # noqa: E402
+from session import GRAB_H, GRAB_W, RATE, SINK, Session, SessionError  # noqa: E402
+from targets import ROOT, Desktop, Web  # noqa: E402
+
+FRAME = GRAB_W * GRAB_H
+REF_FPS = 60
+
+
+def say(*args):
+    print(*args, flush=True)
+
+
+def progress(label):
+    def show(n, total):
+        if sys.stderr.isatty():
+            sys.stderr.write("\r%s %d%%" % (label, n * 100 // max(total, 1)))
+            sys.stderr.flush()
+            if n * 100 // max(total, 1) >= 99:
+                sys.stderr.write("\n")
+    return show
+
+
+# --- the reference -------------------------------------------------------------------
+
+def reference(build):
+    """Samples, row timeline and frame-exact grey frames, made once per build."""
+    folder = os.path.join(build, "bench_sync")
+    inputs = [os.path.join(build, "capture"), os.path.join(build, "modrender")]
+    data = os.path.join(ROOT, "data")
+    inputs += sorted(os.path.join(data, n) for n in os.listdir(data))
+    stamp = "\n".join("%s %d %d" % (p, os.stat(p).st_mtime_ns, os.stat(p).st_size) for p in inputs)
+    stamp_file = os.path.join(folder, "stamp")
+    wav, timeline, frames = (os.path.join(folder, n) for n in ("ref.wav", "timeline.txt", "ref.gray"))
+    if os.path.exists(stamp_file) and open(stamp_file).read() == stamp:
+        return wav, timeline, frames
+    os.makedirs(folder, exist_ok=True)
+    say("making the reference in %s (once per build; a few minutes)" % folder)
+    with open(timeline, "w") as out:
+        subprocess.run([os.path.join(build, "modrender"), "--timeline", "--wav", wav,
+                        os.path.join(data, "afro.mod")], stdout=out, check=True, cwd=ROOT)
+    video = os.path.join(folder, "ref.mp4")
+    subprocess.run([os.path.join(build, "capture"), "--fps", str(REF_FPS), "--video", video],
+                   check=True, cwd=ROOT)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", video, "-map", "0:v", "-vf",
+                    "scale=%d:%d:flags=area,format=gray" % (GRAB_W, GRAB_H), "-f", "rawvideo",
+                    frames], check=True)
+    os.remove(video)
+    with open(stamp_file, "w") as f:
+        f.write(stamp)
+    return wav, timeline, frames
+
+
+# --- one run ----------------------------------------------------------------------------
+
+def parse_disturbance(text):
+    if text is None:
+        return None
+    try:
+        seconds, at = text.split("@")
+        return float(seconds), float(at)
+    except ValueError:
+        raise SystemExit("bench_sync.py: expected SECONDS@AT, got %r" % text)
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def run_once(args, ref, number):
+    wav, timeline_path, frames_path = ref
+    disturbance = None
+    for kind in ("stall", "hidden_tab", "freeze"):
+        if getattr(args, kind):
+            disturbance = (kind,) + parse_disturbance(getattr(args, kind))
+    load_before = load()
+    with Session() as session:
+        session.start_pulse()
+        session.start_xvfb()
+        if args.target == "desktop":
+            target = Desktop(session, args.pulse_latency_ms)
+        else:
+            target = Web(session, latency_ms=args.pulse_latency_ms)
+        session.start_recording(args.fps)
+        time.sleep(1.0)
+        target.start()
+        say("run %d: %s playing (load %s)" % (number, args.target, load_before))
+        resumed = None
+        # The song lasts about 122 s; a run that goes on much longer has lost its sound.
+        limit = args.until or 150 + (disturbance[1] if disturbance else 0)
+        while target.running():
+            elapsed = time.monotonic() - target.started
+            if elapsed >= limit:
+                if not args.until:
+                    say("run %d: still playing after %.0f s; stopped" % (number, elapsed))
+                break
+            if disturbance and resumed is None and elapsed >= disturbance[2]:
+                kind, seconds = disturbance[0], disturbance[1]
+                say("run %d: %s for %.1f s" % (number, kind.replace("_", " "), seconds))
+                if kind == "stall":
+                    session.pactl("suspend-sink", SINK, "1")
+                    time.sleep(seconds)
+                    session.pactl("suspend-sink", SINK, "0")
+                elif kind == "hidden_tab":
+                    target.hide(seconds)
+                else:
+                    target.freeze(seconds)
+                resumed = time.time()
+            time.sleep(0.2)
+        threads = target.realtime_threads()
+        status = target.finish()
+        time.sleep(0.5)
+        ffmpeg_log = session.stop_recording()
+        load_after = load()
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            kept = os.path.join(args.keep, "recording-%d" % number)
+            shutil.copy(session.recording, kept + ".nut")
+            with open(kept + ".json", "w") as f:
+                json.dump(dict(resumed=resumed, ffmpeg=ffmpeg_log, load=[load_before, load_after],
+                               threads=threads, status=status), f)
+        session.stop_all()
+        say("run %d: analysing (%s; real-time threads: %s)" % (number, status, ", ".join(threads) or "none found"))
+        return analyse(session.recording, ref, args, resumed, ffmpeg_log, (load_before, load_after))
+
+
+def analyse(recording, ref, args, resumed, ffmpeg_log, loads):
+    wav, timeline_path, frames_path = ref
+    rec = analysis.Recording(recording, FRAME)
+    ref_sound = analysis.read_wav_left(wav)
+    align = analysis.Alignment(rec.sound, ref_sound, progress("  aligning the sound"))
+    if not align.segments:
+        raise SessionError("the recorded sound matches nothing of the song (nothing heard?)")
+    with open(timeline_path) as f:
+        timeline = analysis.read_timeline(f.read())
+    pulsed = analysis.pulsed_rows(os.path.join(ROOT, "data", "afro.mod"))
+    ref_frames = analysis.unpack_gray(frames_path, FRAME)
+    events, _ = analysis.reference_events(ref_frames, REF_FPS, timeline, pulsed)
+    boundaries = []
+    if resumed is not None:
+        r = rec.sample_at_time(resumed)
+        lag = align.lag_at_rec(r)
+        boundaries.append((r + lag) / RATE)
+    results, changes = analysis.match_events(events, rec, align, ref_frames, REF_FPS,
+                                             max_offset=args.max_offset_ms / 1000,
+                                             boundaries=boundaries)
+    animation = analysis.animation_offsets(rec, align, ref_frames, REF_FPS, boundaries=boundaries)
+    return dict(animation=animation, results=results, rec=rec, align=align, changes=changes, ffmpeg=ffmpeg_log,
+                boundaries=boundaries, load=loads, events=events)
+
+
+# --- what it prints -----------------------------------------------------------------------
+
+def frame_figures(run, fps):
+    rec, changes = run["rec"], run["changes"]
+    times = rec.frame_times
+    missing = sum(max(0, round((b - a) * fps) - 1) for a, b in zip(times, times[1:]))
+    dup = drop = 0
+    for word in run["ffmpeg"].replace("\r", "\n").replace("= ", "=").split():
+        if word.startswith("dup="):
+            dup = int(word[4:])
+        elif word.startswith("drop="):
+            drop = int(word[5:])
+    # The production's own frame rate: how often the grabbed picture
+    # changed (the grabber takes fps pictures a second whatever it shows).
+    new = [times[j] for j in range(1, len(times)) if changes[j] > 0.0]
+    held = [b - a for a, b in zip(new, new[1:])]
+    if not held:
+        return "frames: %d grabbed, the picture never changed" % len(times)
+    return ("frames: %d grabbed at %d fps, %d missing from the grab, ffmpeg dup %d drop %d; "
+            "the picture changed %.1f times a second (%.1f ms apart at the median, "
+            "99th percentile %.1f ms, longest %.0f ms)"
+            % (len(times), fps, missing, dup, drop, len(new) / max(new[-1] - new[0], 1e-9),
+               1000 * statistics.median(held), 1000 * analysis.percentile(held, 99),
+               1000 * max(held)))
+
+
+def sound_figures(run):
+    align, rec = run["align"], run["rec"]
+    drops = [(n, j, kind) for j, kind, n in align.dropouts]
+    if not drops:
+        listed = "none"
+    else:
+        largest = sorted(drops, reverse=True)[:6]
+        listed = "%d, %.0f ms in all; %s%s" % (
+            len(drops), 1000 * sum(n for n, _, _ in drops) / RATE,
+            "; ".join("%s %.0f ms at %.1f s" % (kind, 1000 * n / RATE, j / RATE)
+                      for n, j, kind in sorted(largest, key=lambda d: d[1])),
+            " (the largest)" if len(drops) > len(largest) else "")
+    gaps = ["%.0f ms" % (1000 * g) for _, g in rec.gaps]
+    return ("sound: dropouts against the song: %s; the sound server delivered nothing: %s; "
+            "%d block(s) of 100 ms matched nowhere in the song"
+            % (listed, ", ".join(gaps) or "never", align.unmatched))
+
+
+def print_run(run, args, number):
+    results = run["results"]
+    found = [(s, p, k, o) for s, p, k, o in results if o is not None]
+    if args.events:
+        for s, p, k, o in results:
+            say("  %7.3f s  position %4d  %-6s  %s" % (s / RATE, p, k,
+                                                      "%+6.1f ms" % (1000 * o) if o is not None else "not found"))
+    say("run %d: %s" % (number, analysis.summary([1000 * o for _, _, _, o in found])))
+    for kind in ("cut", "beat", "change"):
+        some = [1000 * o for _, _, k, o in found if k == kind]
+        if some:
+            say("  %-6s %s" % (kind + "s", analysis.summary(some)))
+    heard = [s for s, _, _, _ in results if run["align"].rec_of_ref(s) is not None]
+    say("  %d of the %d events whose rows were heard not found in the pictures (%d of %d rows not heard)"
+        % (len(heard) - len(found), len(heard), len(results) - len(heard), len(results)))
+    animation = [(t, 1000 * o) for t, o in run["animation"]]
+    if args.events:
+        say("  animation: " + " ".join("%.2f s %+.0f ms" % p for p in animation))
+    say("  animation clock (%d probes): %s" % (len(animation), analysis.summary([o for _, o in animation], "probes")))
+    for b in run["boundaries"]:
+        for name, pick in (("before the disturbance", lambda t: t < b),
+                           ("first second after the sound resumed (song %.2f s)" % b,
+                            lambda t: b <= t < b + 1),
+                           ("afterwards", lambda t: t >= b + 1)):
+            say("  %s:" % name)
+            say("    events    %s" % analysis.summary([1000 * o for s, _, _, o in found if pick(s / RATE)]))
+            say("    animation %s" % analysis.summary([o for t, o in animation if pick(t)], "probes"))
+    say("  " + frame_figures(run, args.fps))
+    say("  " + sound_figures(run))
+    say("  load average before %s, after %s" % run["load"])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--target", choices=("desktop", "web"), default="desktop")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--pulse-latency-ms", type=int, default=None)
+    parser.add_argument("--until", type=float, default=None, help="stop after SECONDS of the run")
+    parser.add_argument("--fps", type=int, default=60, help="frames grabbed a second (default 60)")
+    parser.add_argument("--stall", help="SECONDS@AT: the sound server's output stops (desktop)")
+    parser.add_argument("--hidden-tab", help="SECONDS@AT: another tab in front (web)")
+    parser.add_argument("--freeze", help="SECONDS@AT: the page frozen (web)")
+    parser.add_argument("--max-offset-ms", type=float, default=700,
+                        help="how far from its row a picture event is looked for (default 700)")
+    parser.add_argument("--keep", help="copy each recording into this folder")
+    parser.add_argument("--events", action="store_true", help="print every event")
+    parser.add_argument("--analyse", metavar="RECORDING", nargs="+",
+                        help="analyse recordings kept with --keep instead of running anything")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    args = parser.parse_args()
+    if args.stall and args.target != "desktop":
+        parser.error("--stall is for the desktop")
+    if (args.hidden_tab or args.freeze) and args.target != "web":
+        parser.error("--hidden-tab and --freeze are for the web")
+
+    if not args.analyse:
+        tools = {"Xvfb": "xvfb", "pulseaudio": "pulseaudio", "pactl": "pulseaudio-utils",
+                 "ffmpeg": "ffmpeg", "chrt": "util-linux"}
+        if args.target == "web":
+            tools["chromium"] = "chromium"
+        missing = sorted({package for tool, package in tools.items() if not shutil.which(tool)})
+        if missing:
+            raise SystemExit("bench_sync.py: needs apt-get install -y " + " ".join(missing))
+    # Ctrl-C and a plain kill both end through the sessions' clean-up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(130))
+    say("bench_sync: %s" % " ".join(sys.argv[1:]))
+    ref = reference(args.build)
+    everything = []
+    if args.analyse:
+        for n, path in enumerate(args.analyse, 1):
+            with open(os.path.splitext(path)[0] + ".json") as f:
+                kept = json.load(f)
+            run = analyse(path, ref, args, kept["resumed"], kept["ffmpeg"], tuple(kept["load"]))
+            print_run(run, args, n)
+            everything += [1000 * o for _, _, _, o in run["results"] if o is not None]
+        args.runs = len(args.analyse)
+    for n in range(1, 0 if args.analyse else args.runs + 1):
+        try:
+            run = run_once(args, ref, n)
+        except SessionError as e:
+            raise SystemExit("bench_sync.py: " + str(e))
+        print_run(run, args, n)
+        everything += [1000 * o for _, _, _, o in run["results"] if o is not None]
+    if args.runs > 1:
+        say("all %d runs: %s" % (args.runs, analysis.summary(everything)))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(130)

@@ -1,0 +1,190 @@
+"""The two things measured: the desktop program and the page in Chromium,
+each started on the Session's screen with its sound into the Session's sink,
+their audio threads at real-time priority."""
+import os
+import subprocess
+import sys
+import threading
+import time
+
+from session import SessionError, children, realtime, thread_names
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+from browser import Browser, Site  # noqa: E402
+
+# The desktop's sound path: SDL's audio thread, and PulseAudio's client
+# main loop that hands its buffers to the server.
+DESKTOP_AUDIO_THREADS = ("SDLAudio", "threaded-ml")
+# Chromium's audio output threads, in the browser or its audio service.
+BROWSER_AUDIO_THREADS = ("AudioOutputDevi", "AudioThread", "audio", "Audio")
+
+
+class Watcher(threading.Thread):
+    """Gives real-time priority to every audio thread that appears in a
+    process tree (a program opens its audio some time after it starts)."""
+
+    def __init__(self, pid, prefixes, tree=False):
+        super().__init__(daemon=True)
+        self.pid, self.prefixes, self.tree = pid, prefixes, tree
+        self.done = set()
+        self.names = []
+        self.stop = threading.Event()
+
+    def run(self):
+        while not self.stop.is_set():
+            for pid in [self.pid] + (children(self.pid) if self.tree else []):
+                for tid, name in thread_names(pid).items():
+                    if tid not in self.done and name.startswith(self.prefixes):
+                        if realtime(tid):
+                            self.done.add(tid)
+                            self.names.append(name)
+            self.stop.wait(0.2)
+
+
+class Desktop:
+    name = "desktop"
+
+    def __init__(self, session, latency_ms=None, program=None):
+        self.session = session
+        self.latency_ms = latency_ms
+        self.program = program or os.path.join(ROOT, "build", "zorvandu")
+
+    def start(self):
+        env = dict(self.session.env, SDL_AUDIODRIVER="pulseaudio")
+        if self.latency_ms is not None:
+            env["PULSE_LATENCY_MSEC"] = str(self.latency_ms)
+        if not os.access(self.program, os.X_OK):
+            raise SessionError("no program at %s (build it first)" % self.program)
+        # It reads data/ from the working directory, as a viewer runs it.
+        self.process = self.session.start("zorvandu", [self.program], env=env, cwd=ROOT)
+        self.watcher = Watcher(self.process.pid, DESKTOP_AUDIO_THREADS)
+        self.watcher.start()
+        self.started = time.monotonic()
+
+    def running(self):
+        return self.process.poll() is None
+
+    def finish(self):
+        self.watcher.stop.set()
+        if self.process.poll() is None:
+            self.session._stop(self.process, False)
+        self.session.forget(self.process)
+        code = self.process.returncode
+        return "exit status %s" % code
+
+    def realtime_threads(self):
+        return sorted(set(self.watcher.names))
+
+
+class Web:
+    name = "web"
+
+    def __init__(self, session, site_folder=None, latency_ms=None):
+        self.session = session
+        self.latency_ms = latency_ms
+        self.site_folder = site_folder or os.path.join(ROOT, "build-web", "site")
+
+    def start(self):
+        if not os.path.exists(os.path.join(self.site_folder, "zorvandu.wasm")):
+            raise SessionError("no page in %s (run tools/web/build.sh first)" % self.site_folder)
+        self.site = Site(self.site_folder)
+        env = dict(self.session.env)
+        if self.latency_ms is not None:
+            env["PULSE_LATENCY_MSEC"] = str(self.latency_ms)
+        w, h = self.session.screen.split("x")
+        self.browser = ViewerBrowser(self.session, env, int(w), int(h))
+        self.watcher = Watcher(self.browser.process.pid, BROWSER_AUDIO_THREADS, tree=True)
+        self.watcher.start()
+        self.browser.open(self.site.url)
+        self.browser.wait_for("window.zkPage && zkPage.phase === 'title'", 120)
+        # Enter on the title card starts the run, as a viewer's key press does.
+        self.browser.key("Enter", "Enter", 13)
+        self.browser.wait_for("zkPage.phase === 'running' || zkPage.phase === 'waiting'", 30)
+        self.started = time.monotonic()
+
+    def running(self):
+        if self.browser.process.poll() is not None:
+            return False
+        try:
+            return self.browser.evaluate("zkPage.phase", timeout=10) in ("running", "waiting")
+        except Exception:
+            return False
+
+    def freeze(self, seconds):
+        """The page frozen, as a browser does with a background tab."""
+        self.browser.send("Page.setWebLifecycleState", state="frozen")
+        time.sleep(seconds)
+        self.browser.send("Page.setWebLifecycleState", state="active")
+
+    def hide(self, seconds):
+        """Another tab in front for a while, then the page again."""
+        own = self.browser.target
+        other = self.browser.send("Target.createTarget", url="about:blank", _browser=True)["targetId"]
+        time.sleep(seconds)
+        self.browser.send("Target.activateTarget", targetId=own, _browser=True)
+        self.browser.send("Target.closeTarget", targetId=other, _browser=True)
+
+    def finish(self):
+        self.watcher.stop.set()
+        errors = list(self.browser.errors)
+        self.browser.close()
+        self.session.forget(self.browser.process)
+        self.site.close()
+        return "page errors: %s" % (errors[:3] or "none")
+
+    def realtime_threads(self):
+        return sorted(set(self.watcher.names))
+
+
+class ViewerBrowser(Browser):
+    """Chromium as a viewer runs it: a real window on the Session's screen
+    (not headless), full screen, its sound into the Session's sink."""
+
+    def __init__(self, session, env, width, height):
+        self.profile = session.path("chromium-profile")
+        to_child_r, self.to_child = os.pipe()
+        self.from_child, from_child_w = os.pipe()
+
+        def fds():
+            os.dup2(to_child_r, 3)
+            os.dup2(from_child_w, 4)
+            os.setsid()  # its own group, so that its helpers end with it
+
+        args = ["chromium", "--no-sandbox", "--kiosk", "--window-position=0,0",
+                "--window-size=%d,%d" % (width, height),
+                "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--autoplay-policy=no-user-gesture-required",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--no-first-run", "--no-default-browser-check",
+                "--disable-features=Translate,MediaRouter", "--password-store=basic",
+                "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"]
+        log = open(session.path("chromium.log"), "wb")
+        self.process = subprocess.Popen(args, preexec_fn=fds, close_fds=False, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        log.close()
+        session.processes.append(("chromium", self.process, True))
+        self.session_owner = session
+        os.close(to_child_r)
+        os.close(from_child_w)
+        self.next_id = 0
+        self.buffer = b""
+        self.errors, self.console = [], []
+        self.session = None
+        targets = self.send("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.target = page["targetId"]
+        self.session = self.send("Target.attachToTarget", targetId=self.target, flatten=True,
+                                 _browser=True)["sessionId"]
+        for domain in ("Page", "Runtime", "Log"):
+            self.send(domain + ".enable")
+
+    def close(self):
+        try:
+            self.send("Browser.close", _browser=True, _timeout=10)
+            self.process.wait(timeout=10)
+        except Exception:
+            pass
+        self.session_owner._stop(self.process, True)
+        os.close(self.to_child)
+        os.close(self.from_child)
