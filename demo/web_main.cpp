@@ -51,11 +51,14 @@ uint32_t waiting_since_ms = 0;
 int canvas_width = 640, canvas_height = 480;
 
 // Buffers Emscripten's SDL keeps queued: two while the page is shown (close
-// to a sound card's latency), and more than a second's worth while it is
-// hidden, when the browser runs the feeding timers about once a second and
-// a shallow queue runs dry between them.
+// to a sound card's latency). While it is hidden the browser runs timers
+// about once a second at best, and Emscripten's own feeding timer is set for
+// when the queue is all but empty, so it comes too late: the page then feeds
+// the queue itself every kHiddenFeedMs (which the browser stretches to about
+// a second) and keeps about three seconds queued.
 constexpr int kQueuedBuffersShown = 2;
-constexpr int kQueuedBuffersHidden = 16;
+constexpr int kQueuedBuffersHidden = 32;
+constexpr int kHiddenFeedMs = 250;
 
 // The page's hooks; each takes at most one text.
 void web_tell_page(const char* event, const char* text) {
@@ -115,28 +118,46 @@ double web_heard_frame() {
     return snd_heard_frame_from_queue(queued, DEMO_OUTPUT_RATE);
 }
 
-// Sound still scheduled from a run that ended must not play into the next:
-// every buffer source the context makes is kept until it ends, and stopped
-// here.
-void web_silence_scheduled_sound() {
+// Every buffer source the audio context makes is kept until it ends, so that
+// sound still scheduled from a run that ended can be stopped before the next
+// one, and the schedule's gaps are counted (context.zkGaps): a buffer that
+// starts later than the one before it ends is a dropout the listener hears.
+void web_track_scheduled_sound() {
     EM_ASM({
         var context = SDL.audioContext;
         if (!context) return;
-        if (!context.zkSources) {
-            context.zkSources = new Set();
-            var make = context.createBufferSource.bind(context);
-            context.createBufferSource = function() {
-                var source = make();
-                context.zkSources.add(source);
-                source.addEventListener(
-                    "ended", function() { context.zkSources.delete(source); });
-                return source;
+        context.zkScheduledEnd = 0;
+        context.zkGaps = 0;
+        if (context.zkSources) return;
+        context.zkSources = new Set();
+        var make = context.createBufferSource.bind(context);
+        context.createBufferSource = function() {
+            var source = make();
+            context.zkSources.add(source);
+            source.addEventListener("ended", function() { context.zkSources.delete(source); });
+            var start = source.start.bind(source);
+            source.start = function(when) {
+                when = when || 0;
+                if (context.zkScheduledEnd > 0 && when > context.zkScheduledEnd + 0.001)
+                    context.zkGaps++;
+                context.zkScheduledEnd = when + (source.buffer ? source.buffer.duration : 0);
+                return start(when);
             };
-        }
+            return source;
+        };
+    });
+}
+
+// Sound still scheduled from a run that ended must not play into the next.
+void web_silence_scheduled_sound() {
+    EM_ASM({
+        var context = SDL.audioContext;
+        if (!context || !context.zkSources) return;
         context.zkSources.forEach(function(source) {
             try {
                 source.stop();
-            } catch (e) {}
+            } catch (e) {
+            }
             source.disconnect();
         });
         context.zkSources.clear();
@@ -148,13 +169,11 @@ void web_stop_sound() {
     web_silence_scheduled_sound();
 }
 
-// The queue's depth for the page as it is now, shown or hidden.
+// The queue's depth and feeding for the page as it is now, shown or hidden.
 void web_set_queue_depth() {
-    EM_ASM(
-        {
-            if (SDL.audio) SDL.audio.numSimultaneouslyQueuedBuffers = document.hidden ? $1 : $0;
-        },
-        kQueuedBuffersShown, kQueuedBuffersHidden);
+    EM_ASM({
+        if (SDL.zkFollowVisibility) SDL.zkFollowVisibility();
+    });
 }
 
 void web_clear() {
@@ -225,6 +244,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
         web_fail("The browser refused to play sound (no Web Audio output).");
         return 0;
     }
+    web_track_scheduled_sound();
     web_set_queue_depth();
     if (!pt_load(web_module_buffer, length)) {
         web_stop_sound();
@@ -294,19 +314,26 @@ int main() {
         return 0;
     }
     // A page being hidden fills its deeper queue at once, before the
-    // browser slows its timers down.
+    // browser slows its timers down, and feeds it from then on.
     EM_ASM(
         {
-            document.addEventListener(
-                "visibilitychange", function() {
-                    var audio = SDL.audio;
-                    if (!audio) return;
-                    audio.numSimultaneouslyQueuedBuffers = document.hidden ? $1 : $0;
-                    if (document.hidden && !audio.paused && audio.queueNewAudioData)
-                        audio.queueNewAudioData();
-                });
+            SDL.zkFollowVisibility = function() {
+                var audio = SDL.audio;
+                if (SDL.zkFeeder) clearInterval(SDL.zkFeeder);
+                SDL.zkFeeder = undefined;
+                if (!audio) return;
+                audio.numSimultaneouslyQueuedBuffers = document.hidden ? $1 : $0;
+                if (!document.hidden) return;
+                var feed = function() {
+                    if (SDL.audio && !SDL.audio.paused && SDL.audio.queueNewAudioData)
+                        SDL.audio.queueNewAudioData();
+                };
+                feed();
+                SDL.zkFeeder = setInterval(feed, $2);
+            };
+            document.addEventListener("visibilitychange", SDL.zkFollowVisibility);
         },
-        kQueuedBuffersShown, kQueuedBuffersHidden);
+        kQueuedBuffersShown, kQueuedBuffersHidden, kHiddenFeedMs);
     demo_song = DemoSongView{snd_heard_position, snd_heard_trigger_age};
     web_tell_page("title", nullptr);
     // 0 fps: the browser's own frame callback (requestAnimationFrame).

@@ -243,6 +243,41 @@ class DeviceTest(ServedPageTest):
             self.assertEqual(quiet_errors(b), [])
 
 
+class HiddenTabTest(ServedPageTest):
+    """A visitor who looks at another tab for a while comes back to a run
+    whose sound never stopped."""
+
+    def test_sound_stays_whole_while_hidden(self):
+        with Browser() as b:
+            b.open(self.site.url)
+            b.wait_for(PHASE + " === 'title'", 90)
+            x, y = b.evaluate("(r => [r.x + r.width / 2, r.y + r.height / 2])"
+                              "(document.getElementById('start').getBoundingClientRect())")
+            b.click(x, y)
+            b.wait_for(PHASE + " === 'running'", 20)
+            time.sleep(1.0)
+            # The page counts every buffer that starts after the one before
+            # it has ended: a dropout the listener would hear.
+            gaps = "SDL.audioContext.zkGaps"
+            self.assertEqual(b.evaluate(gaps), 0)
+            before = b.evaluate("Module._web_position()")
+
+            other = b.send("Target.createTarget", _browser=True, url="about:blank")["targetId"]
+            b.send("Target.activateTarget", _browser=True, targetId=other)
+            b.wait_for("document.visibilityState === 'hidden'", 5)
+            time.sleep(10.0)
+            self.assertEqual(b.evaluate(gaps), 0, "dropouts while the tab was hidden")
+            # The song went on: eight rows a second (a position counts 100 an order).
+            self.assertGreater(b.evaluate("Module._web_position()") - before, 60)
+
+            b.send("Target.closeTarget", _browser=True, targetId=other)
+            b.wait_for("document.visibilityState === 'visible'", 5)
+            time.sleep(2.0)
+            self.assertEqual(b.evaluate(gaps), 0, "dropouts after coming back")
+            self.assertEqual(b.evaluate(PHASE), "running")
+            self.assertEqual(quiet_errors(b), [])
+
+
 class FailureTest(unittest.TestCase):
     """Never a blank page: one clear line for each thing that can be missing."""
 
