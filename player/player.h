@@ -55,6 +55,13 @@ const char* pt_error();
 // Puts the sequencer at the start of the song (pt_load calls it).
 void pt_reset_song();
 
+// Puts back what a load leaves as it was, as the program started: every
+// channel's record, the channels' default panning (effect E8y changes it)
+// and every trigger age (999999). For a program that plays one module after
+// another as if each were the first (the fuzzer). Main thread, while no
+// tick runs.
+void pt_restore_program_start();
+
 // One sequencer tick. Audio thread. Does nothing while no song is loaded.
 void pt_tick();
 

@@ -17,6 +17,9 @@
 //   pt_update_tick_length        right after that, by the audio clock
 #include <climits>
 
+#include <algorithm>
+#include <array>
+
 #include "player/player_state.h"
 
 int32_t pt_order_index = 0;  // audio thread (pt_load before playback)
@@ -185,6 +188,24 @@ void run_tick() {
 }
 
 }  // namespace
+
+namespace {
+
+// Taken before main from the table above, which is constant-initialised, so
+// it holds the table as the program starts.
+const std::array<uint8_t, 32> channel_pan_at_start = [] {
+    std::array<uint8_t, 32> pan{};
+    std::copy(pt_channel_pan, pt_channel_pan + 32, pan.begin());
+    return pan;
+}();
+
+}  // namespace
+
+void pt_restore_program_start() {
+    for (PtChannel& channel : pt_chan) channel = PtChannel{};
+    std::copy(channel_pan_at_start.begin(), channel_pan_at_start.end(), pt_channel_pan);
+    for (auto& age : pt_trigger_age) age.store(999999, std::memory_order_relaxed);
+}
 
 void pt_tick() {
     row_started_by_last_tick = 0;

@@ -76,12 +76,6 @@ void play() {
 }  // namespace
 
 int zk_fuzz_module(const uint8_t* data, size_t size) {
-    static const bool opened = [] {
-        snd_open_offline(44100, kDeviceFrames);
-        zk_fuzz_save_start_state();
-        return true;
-    }();
-    (void)opened;
     zk_fuzz_restore_start_state();
 
     // The mixer was emptied above, so the previous input may go now.

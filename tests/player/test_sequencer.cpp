@@ -234,3 +234,26 @@ TEST(Sequencer, NewSamplesTakeTheChannelsDefaultPanning) {
         if (call.rfind("pan ", 0) == 0) pans.push_back(call);
     EXPECT_EQ(pans, expected);
 }
+
+// A program that plays one module after another as if each were the first
+// (the fuzzer) gets the channels, their panning and the ages back as the
+// program started, whatever the last song did to them.
+TEST(Sequencer, RestoringProgramStartUndoesWhatASongLeft) {
+    uint8_t pan_at_start[32];
+    std::copy(pt_channel_pan, pt_channel_pan + 32, pan_at_start);
+    ModBuilder mod;
+    mod.sample(18, 8, 64, 0, 0, 0);
+    mod.cell(0, 0, 0, 18, 428, 0xE, 0x83);  // E83: channel 0's panning changes
+    mod.cell(0, 0, 5, 18, 428, 0x4, 0x44);  // vibrato leaves channel 5's state behind
+    ASSERT_TRUE(load_module(mod));
+    run_ticks(12);
+    ASSERT_NE(pt_channel_pan[0], pan_at_start[0]);
+    ASSERT_LT(pt_trigger_age[18].load(), 999999);
+
+    pt_restore_program_start();
+    EXPECT_TRUE(std::equal(pan_at_start, pan_at_start + 32, pt_channel_pan));
+    for (int s = 0; s < 32; ++s) EXPECT_EQ(pt_trigger_age[s].load(), 999999) << s;
+    const PtChannel fresh{};
+    for (int c = 0; c < PT_MAX_CHANNELS; ++c)
+        EXPECT_EQ(std::memcmp(&pt_chan[c], &fresh, sizeof fresh), 0) << "channel " << c;
+}
