@@ -69,16 +69,22 @@ std::vector<uint8_t> break_song() {
     return m.build();
 }
 
+// Every effect at one tick per row (many position changes), opened offline
+// and loaded at its start; returns the positions it shows between ticks.
+PositionSet open_song_of_every_effect() {
+    ModBuilder m = mod_all_effects();
+    m.cell(0, 0, 0, 18, 428, 15, 1);
+    snd_open_offline(44100, 4096);
+    // 300 buffers hold at most 2,900 ticks (tempo 255); the song loops long before.
+    const PositionSet shown = positions_between_ticks(m.build(), 20000);
+    snd_clock_reset();
+    return shown;
+}
+
 }  // namespace
 
 TEST(ThreadedPlayback, MainThreadReadsWhileAudioThreadTicks) {
-    ModBuilder m = mod_all_effects();
-    m.cell(0, 0, 0, 18, 428, 15, 1);  // one tick per row: many position changes
-    const std::vector<uint8_t> bytes = m.build();
-    snd_open_offline(44100, 4096);
-    // 300 buffers hold at most 2,900 ticks (tempo 255); the song loops long before.
-    const PositionSet shown = positions_between_ticks(bytes, 20000);
-    snd_clock_reset();
+    const PositionSet shown = open_song_of_every_effect();
 
     // The renders are over in some 20 ms, less than a busy machine may keep
     // this thread waiting for a core: they start once it polls.
@@ -185,12 +191,7 @@ TEST(ThreadedPlayback, PositionIsNeverTornAcrossAnOrderChange) {
 // the song really has, every age a whole one, and the heard frame only goes
 // forward and never past the frames given.
 TEST(ThreadedPlayback, HeardClockIsReadWholeWhileTheAudioThreadRecords) {
-    ModBuilder m = mod_all_effects();
-    m.cell(0, 0, 0, 18, 428, 15, 1);  // one tick per row: many position changes
-    const std::vector<uint8_t> bytes = m.build();
-    snd_open_offline(44100, 4096);
-    const PositionSet shown = positions_between_ticks(bytes, 20000);
-    snd_clock_reset();
+    const PositionSet shown = open_song_of_every_effect();
 
     std::atomic<bool> done{false};
     std::thread audio([&] {
