@@ -29,6 +29,14 @@ int glyph_cell(signed char c) {
 void begin_glyphs() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+#ifndef __EMSCRIPTEN__
+    // Most of a glyph's square is the font's transparent black, which the
+    // blend would read and write back unchanged: those fragments are
+    // dropped before it, a good share of the text's cost to llvmpipe. The
+    // browser's GL emulation makes the alpha test far dearer than the blend.
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
+#endif
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);
@@ -36,6 +44,9 @@ void begin_glyphs() {
 }
 
 void end_glyphs() {
+#ifndef __EMSCRIPTEN__
+    glDisable(GL_ALPHA_TEST);
+#endif
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 }

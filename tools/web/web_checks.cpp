@@ -149,6 +149,9 @@ EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
         const uint32_t p = pt_position();
         there = p >= position && p < 100000;
     }
+    // The frames read the player that was just ticked, not the page's heard
+    // clock, which no device feeds here.
+    demo_song = demo_song_from_player();
     demo_state_init(bench_state);
     demo_pulse_reset();
     bench_state.time_origin = SDL_GetTicks() - 60000;
