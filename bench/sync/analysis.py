@@ -182,11 +182,13 @@ class Alignment:
     def __init__(self, rec, ref, progress=None):
         self.rec, self.ref = rec, ref
         self.rec_env, self.ref_env = envelope(rec, ENV), envelope(ref, ENV)
+        self.ref_bytes = ref.tobytes()
         self.segments = []   # [rec_first, rec_end, lag]
         self.dropouts = []   # (reference sample, kind, samples)
         self.unmatched = 0   # sounding blocks found nowhere in the reference
         lag = None
         quiet = []  # silent blocks since the last match; dropouts once the sound goes on
+        retry = 0
         blocks = range(0, len(rec) - BLOCK + 1, BLOCK)
         for n, b in enumerate(blocks):
             if progress and n % 200 == 0:
@@ -203,8 +205,12 @@ class Alignment:
                     self.dropouts.append(silence)
                 self._extend(b, lag)
                 continue
-            found = self._search(b, lag)
+            # A failed search costs a second or two; while the sound is
+            # broken, look again only every half second.
+            found = self._search(b, lag) if n >= retry else None
             if found is None:
+                if n >= retry:
+                    retry = n + 5
                 self.unmatched += 1
                 if silence:
                     self.dropouts.append(silence)
@@ -256,7 +262,15 @@ class Alignment:
         for L in range(lo, hi + 1):
             scores.append((difference(window, self.ref_env[e + L:e + L + width]), L))
         scores.sort()
-        piece = self.rec[b:b + 2048]
+        # The sound usually arrives bit for bit: then a short run of it is
+        # found by a plain byte search near each good envelope position.
+        probe = self.rec[b:b + 64].tobytes()
+        for _, L in scores[:3]:
+            lo_byte = max(0, b + L * ENV - ENV) * 2
+            at = self.ref_bytes.find(probe, lo_byte, (b + L * ENV + ENV + 64) * 2)
+            if at >= 0 and at % 2 == 0 and self._matches(self.rec[b:b + BLOCK], at // 2):
+                return at // 2 - b
+        piece = self.rec[b:b + 1024]
         best = None
         for _, L in scores[:3]:
             for lag in range(L * ENV - ENV, L * ENV + ENV + 1):
