@@ -128,6 +128,7 @@ void snd_heard_record_tick(uint64_t frame) {
 }
 
 void snd_heard_device_took(uint64_t first_frame, int frames, int rate, int64_t now_us) {
+    if (rate <= 0 || frames <= 0) return;  // no device opened: no pace to keep
     const uint32_t taken = device.buffers_taken.load(std::memory_order_relaxed);
     const int64_t offset_us = now_us - int64_t(double(first_frame) * 1e6 / rate);
     const int64_t resume_us = 2 * int64_t(double(frames) * 1e6 / rate) + kResumeMarginUs;

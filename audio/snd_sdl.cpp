@@ -23,7 +23,7 @@ const char* snd_driver_error = "";
 namespace {
 
 uint32_t timer_interval_ms = 1000;
-int device_rate = 0;  // what snd_open opened, for the heard clock
+int device_rate = 0;  // what snd_open opened, for the heard clock (0: none)
 int mixer_ready = 0;  // what mix_init said, for snd_open to report
 
 void sdl_init(int rate, int frames) { mixer_ready = mix_init(rate, frames); }

@@ -99,7 +99,7 @@ class Web:
         self.browser.open(self.site.url)
         self.browser.wait_for("window.zkPage && zkPage.phase === 'title'", 120)
         # Enter on the title card starts the run, as a viewer's key press does.
-        self.browser.key("Enter", "Enter", 13)
+        self.browser.key("Enter", "Enter", 13, text="\r")
         self.browser.wait_for("zkPage.phase === 'running' || zkPage.phase === 'waiting'", 30)
         self.started = time.monotonic()
 

@@ -34,11 +34,16 @@ struct Parsed {
     std::string out, err;
 };
 
+// The options point into the command line (a --data folder), so the case's
+// arguments live until the next case, as a program's argv lives as long as it.
+std::vector<std::string> args_of_case;
+
 Parsed parse(std::vector<std::string> args, std::map<std::string, std::string> environment = {}) {
     environment_of_case = std::move(environment);
-    args.insert(args.begin(), "zorvandu");
+    args_of_case = std::move(args);
+    args_of_case.insert(args_of_case.begin(), "zorvandu");
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args_of_case) argv.push_back(a.data());
     char *out_text = nullptr, *err_text = nullptr;
     size_t out_size = 0, err_size = 0;
     std::FILE* out = open_memstream(&out_text, &out_size);
