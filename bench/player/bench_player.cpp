@@ -6,21 +6,6 @@
 
 namespace {
 
-void install_silent_driver() {
-    SoundDriver = {};
-    SoundDriver.define_sample = [](int, const int8_t*, uint32_t, uint32_t, uint32_t, int) {
-        return 1;
-    };
-    SoundDriver.set_voice_count = [](int) {};
-    SoundDriver.reset = [] {};
-    SoundDriver.select_voice = [](int) {};
-    SoundDriver.set_sample = [](int) {};
-    SoundDriver.set_period = [](int) {};
-    SoundDriver.set_volume = [](int) {};
-    SoundDriver.set_panning = [](int) {};
-    SoundDriver.set_position = [](uint32_t) {};
-}
-
 // Every cell busy: a note with a sample and an effect that works on every tick.
 ModBuilder busy_module(int channels, int patterns) {
     ModBuilder mod;

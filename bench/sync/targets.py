@@ -143,14 +143,6 @@ class ViewerBrowser(Browser):
 
     def __init__(self, session, env, width, height):
         self.profile = session.path("chromium-profile")
-        to_child_r, self.to_child = os.pipe()
-        self.from_child, from_child_w = os.pipe()
-
-        def fds():
-            os.dup2(to_child_r, 3)
-            os.dup2(from_child_w, 4)
-            os.setsid()  # its own group, so that its helpers end with it
-
         args = ["chromium", "--no-sandbox", "--kiosk", "--window-position=0,0",
                 "--window-size=%d,%d" % (width, height),
                 "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -159,25 +151,15 @@ class ViewerBrowser(Browser):
                 "--disable-sync", "--no-first-run", "--no-default-browser-check",
                 "--disable-features=Translate,MediaRouter", "--password-store=basic",
                 "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"]
-        log = open(session.path("chromium.log"), "wb")
-        self.process = subprocess.Popen(args, preexec_fn=fds, close_fds=False, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        log.close()
-        session.processes.append(("chromium", self.process, True))
         self.session_owner = session
-        os.close(to_child_r)
-        os.close(from_child_w)
-        self.next_id = 0
-        self.buffer = b""
-        self.errors, self.console = [], []
-        self.session = None
-        targets = self.send("Target.getTargets")["targetInfos"]
-        page = next(t for t in targets if t["type"] == "page")
-        self.target = page["targetId"]
-        self.session = self.send("Target.attachToTarget", targetId=self.target, flatten=True,
-                                 _browser=True)["sessionId"]
-        for domain in ("Page", "Runtime", "Log"):
-            self.send(domain + ".enable")
+        # Its own group, so that its helpers end with it.
+        try:
+            with open(session.path("chromium.log"), "wb") as log:
+                self._launch(args, env=env, output=log, own_group=True)
+        finally:
+            # Stopped with the session, also when attaching to it failed.
+            if getattr(self, "process", None) is not None:
+                session.processes.append(("chromium", self.process, True))
 
     def close(self):
         try:

@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "tests/demo/held_song.h"
 #include "tests/kit/module_builder.h"
+#include "tests/player/player_fixture.h"
 
 namespace {
 
@@ -94,23 +95,6 @@ TEST(FirstRow, PositionsUpTo1500CountAsStarted) {
     }
     static uint32_t fixed_late = 1501;
     EXPECT_EQ(demo_wait_first_row([] { return fixed_late; }, fake_clock, 10), 0);
-}
-
-// A sound driver that takes every call and does nothing, so that the player
-// can be loaded and ticked through its own operations.
-void install_silent_driver() {
-    SoundDriver = {};
-    SoundDriver.define_sample = [](int, const int8_t*, uint32_t, uint32_t, uint32_t, int) {
-        return 1;
-    };
-    SoundDriver.set_voice_count = [](int) {};
-    SoundDriver.reset = [] {};
-    SoundDriver.select_voice = [](int) {};
-    SoundDriver.set_sample = [](int) {};
-    SoundDriver.set_period = [](int) {};
-    SoundDriver.set_volume = [](int) {};
-    SoundDriver.set_panning = [](int) {};
-    SoundDriver.set_position = [](uint32_t) {};
 }
 
 TEST(SongView, ThePlayerIsReadUnlessAToolBindsAnother) {

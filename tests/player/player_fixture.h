@@ -12,6 +12,25 @@
 #include "player/player_state.h"
 #include "tests/kit/module_builder.h"
 
+// --- Silent driver -------------------------------------------------------------
+
+// A sound driver that takes every call and does nothing, so that the player
+// can be loaded and ticked through its own operations.
+inline void install_silent_driver() {
+    SoundDriver = {};
+    SoundDriver.define_sample = [](int, const int8_t*, uint32_t, uint32_t, uint32_t, int) {
+        return 1;
+    };
+    SoundDriver.set_voice_count = [](int) {};
+    SoundDriver.reset = [] {};
+    SoundDriver.select_voice = [](int) {};
+    SoundDriver.set_sample = [](int) {};
+    SoundDriver.set_period = [](int) {};
+    SoundDriver.set_volume = [](int) {};
+    SoundDriver.set_panning = [](int) {};
+    SoundDriver.set_position = [](uint32_t) {};
+}
+
 // --- Recording driver ----------------------------------------------------------
 
 inline std::vector<std::string> driver_calls;

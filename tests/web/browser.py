@@ -59,6 +59,16 @@ class Browser:
 
     def __init__(self, width=640, height=480, extra_flags=()):
         self.profile = tempfile.mkdtemp(prefix="zk-chromium-")
+        args = ["chromium", *CHROMIUM_FLAGS, *extra_flags, "--user-data-dir=" + self.profile,
+                "--window-size=%d,%d" % (width, height), "--remote-debugging-pipe", "about:blank"]
+        self._launch(args)
+        # The viewport itself at the size asked for, whatever the window's frame takes.
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
+
+    def _launch(self, args, env=None, output=subprocess.DEVNULL, own_group=False):
+        """Starts Chromium with `args` (which end in --remote-debugging-pipe)
+        on a pipe of its own, and attaches to its one page (`target`)."""
         to_child_r, self.to_child = os.pipe()
         self.from_child, from_child_w = os.pipe()
 
@@ -70,12 +80,11 @@ class Browser:
             high_w = fcntl.fcntl(from_child_w, fcntl.F_DUPFD, 10)
             os.dup2(high_r, 3)
             os.dup2(high_w, 4)
+            if own_group:
+                os.setsid()
 
-        args = ["chromium", *CHROMIUM_FLAGS, *extra_flags, "--user-data-dir=" + self.profile,
-                "--window-size=%d,%d" % (width, height), "--remote-debugging-pipe", "about:blank"]
-        self.process = subprocess.Popen(args, preexec_fn=fds, close_fds=False,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen(args, preexec_fn=fds, close_fds=False, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=output, stderr=output)
         os.close(to_child_r)
         os.close(from_child_w)
         self.next_id = 0
@@ -84,13 +93,11 @@ class Browser:
         self.session = None
         targets = self.send("Target.getTargets")["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
-        self.session = self.send("Target.attachToTarget", targetId=page["targetId"], flatten=True,
+        self.target = page["targetId"]
+        self.session = self.send("Target.attachToTarget", targetId=self.target, flatten=True,
                                  _browser=True)["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             self.send(domain + ".enable")
-        # The viewport itself at the size asked for, whatever the window's frame takes.
-        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
 
     def close(self):
         try:
