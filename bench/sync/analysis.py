@@ -29,13 +29,14 @@ PULSED_SAMPLES = (18, 19)
 
 # --- reading -------------------------------------------------------------------------
 
-def read_wav_left(path):
+def read_wav(path):
+    """The left and the right channel of a 16-bit WAV at RATE."""
     with wave.open(path, "rb") as w:
         if w.getframerate() != RATE or w.getsampwidth() != 2:
             raise ValueError("%s: not 16-bit %d Hz" % (path, RATE))
         data = array("h", w.readframes(w.getnframes()))
         channels = w.getnchannels()
-    return data[0::channels]
+    return data[0::channels], data[channels - 1::channels]
 
 
 def read_timeline(text):
@@ -110,7 +111,10 @@ class Recording:
         self.frames = [video[i * frame_size:(i + 1) * frame_size] for i in range(count)]
         self.frame_times = self.frame_times[:count]
         sound = array("h", decode(path, 1, "s16le"))
-        self.sound = sound[0::2]
+        self.sound, self.right = sound[0::2], sound[1::2]
+        # How much later the recording has the sound than the sound server
+        # says it is played (see sound_delays); taken off once measured.
+        self.sound_delay = 0.0
         # Each audio packet's time is ffmpeg's estimate of when its first
         # sample was played, which jitters, and after a hole in the sound
         # (a suspended sink) swings for about half a second before it
@@ -152,10 +156,11 @@ class Recording:
 
     def time_of_sample(self, r):
         i = max(0, bisect.bisect_right(self.packet_starts, r) - 1)
-        return self.packet_bases[i] + r / RATE
+        return self.packet_bases[i] + r / RATE - self.sound_delay
 
     def sample_at_time(self, t):
         """The recorded sample playing at time t (during a hole: the next one)."""
+        t += self.sound_delay
         for i, start in enumerate(self.packet_starts):
             end = self.packet_starts[i + 1] if i + 1 < len(self.packet_starts) else len(self.sound)
             r = (t - self.packet_bases[i]) * RATE
@@ -303,6 +308,36 @@ class Alignment:
         return None
 
 
+# --- the sound's own clock --------------------------------------------------------------
+
+CLICK_STEP = 1000  # a recorded right-channel sample this far from the song's is a click
+
+
+def sound_delays(rec, align, ref_right, claims, reach=0.25):
+    """How much later than the sound server says the recording has each
+    click of bench_sync_clicks: [(claimed time, delay seconds)].
+
+    ffmpeg stamps the sink's monitor with its own estimate of when the sound
+    was played, and that estimate lags the server's account by up to a block
+    of the sink (20 ms at the default latency, 70 ms at 200 ms). The clicks,
+    played into the same sink, are the right channel's difference from the
+    song's; each is looked for within `reach` seconds of its claimed time."""
+    found = []
+    for claimed in claims:
+        centre = int(rec.sample_at_time(claimed))
+        lo, hi = max(0, centre - int(reach * RATE)), min(len(rec.right), centre + int(reach * RATE))
+        for first, end, lag in align.segments:
+            a, b = max(lo, first), min(hi, end)
+            if a >= b or a + lag < 0 or b + lag > len(ref_right):
+                continue
+            got, want = rec.right[a:b], ref_right[a + lag:b + lag]
+            at = next((i for i, (x, y) in enumerate(zip(got, want)) if abs(x - y) >= CLICK_STEP), None)
+            if at is not None:
+                found.append((claimed, rec.time_of_sample(a + at) - claimed))
+                break
+    return found
+
+
 # --- the pictures -------------------------------------------------------------------
 
 def frame_change(a, b):
@@ -378,16 +413,25 @@ def match_events(events, rec, align, ref_frames, fps, max_offset=0.7, window=0.1
     good-looking candidates the offset that most events of the neighbourhood
     share (±5 s, not across a boundary such as a stall's end) decides.
 
-    Returns [(sample, position, kind, offset seconds or None)]."""
+    Each offset is given twice: against the moment the export shows the
+    change (its frame's time, heard: the pictures in step with the sound
+    are the export's frames at the heard time), and against the row's own
+    sample (which adds the export's wait for its next frame, and for a pulse
+    one frame more).
+
+    Returns [(sample, position, kind, offset against the export, offset
+    against the row)], offsets in seconds or None."""
     times = rec.frame_times
     recorded, reference = Deltas(rec.frames), Deltas(ref_frames)
     changes = [0.0] + [frame_change(rec.frames[j - 1], rec.frames[j]) for j in range(1, len(rec.frames))]
     per_frame = RATE / fps
     candidates = []
+    export_delays = []
     for sample, position, kind, size in events:
         r = align.rec_of_ref(sample)
         if r is None:
             candidates.append(None)
+            export_delays.append(0.0)
             continue
         k = -int(-sample // per_frame)
         k = max((k, k + 1), key=lambda j: frame_change(ref_frames[j - 1], ref_frames[j]))
@@ -395,6 +439,8 @@ def match_events(events, rec, align, ref_frames, fps, max_offset=0.7, window=0.1
         # the change, or more of the motion around it, still looks alike.
         wanted = reference(k + 1, k - 1)
         heard = rec.time_of_sample(r)
+        shown = align.rec_of_ref(int(round(k * per_frame)))
+        export_after_row = (rec.time_of_sample(shown) - heard) if shown is not None else k / fps - sample / RATE
         lo = bisect.bisect_left(times, heard - max_offset)
         hi = bisect.bisect_right(times, heard + max_offset)
         scored = []
@@ -404,11 +450,12 @@ def match_events(events, rec, align, ref_frames, fps, max_offset=0.7, window=0.1
             scored.append((likeness(recorded(j), wanted), times[j] - heard))
         best = max((c for c, _ in scored), default=0.0)
         candidates.append([o for c, o in scored if c >= max(0.3, 0.7 * best)])
+        export_delays.append(export_after_row)
     bounds = sorted(boundaries)
     results = []
     for i, (sample, position, kind, size) in enumerate(events):
         if not candidates[i]:
-            results.append((sample, position, kind, None))
+            results.append((sample, position, kind, None, None))
             continue
         phase = bisect.bisect_right(bounds, sample / RATE)
         # First the offset the whole stretch between disturbances shares,
@@ -418,7 +465,8 @@ def match_events(events, rec, align, ref_frames, fps, max_offset=0.7, window=0.1
         overall = vote(events, candidates, bounds, phase, None, None)
         mode = vote(events, candidates, bounds, phase, sample, overall)
         near = [o for o in candidates[i] if abs(o - mode) <= window]
-        results.append((sample, position, kind, min(near, key=lambda o: abs(o - mode)) if near else None))
+        row = min(near, key=lambda o: abs(o - mode)) if near else None
+        results.append((sample, position, kind, None if row is None else row - export_delays[i], row))
     return results, changes
 
 

@@ -10,16 +10,20 @@ Runs the real production (build/zorvandu, or build-web/site/ in Chromium
 with a real window) on its own Xvfb screen with its sound into its own
 PulseAudio null sink, records screen and sound with one ffmpeg, and prints,
 for the picture events it finds (scene cuts, beat pulses, other sudden
-changes), the offset of each picture from the moment its row was heard:
-picture time minus sound time, positive when the pictures are late.
+changes), the offset of each picture from the moment the frame-exact export
+shows it, heard (and from the moment its row was heard): picture time minus
+sound time, positive when the pictures are late. The recording's sound
+times are calibrated against the sound server's own account of when it
+plays a sound: build/bench_sync_clicks plays clicks into the same sink, in
+the right channel only, during the run.
 
 --stall suspends the sink for SECONDS at AT seconds into the run (desktop);
 --hidden-tab puts another tab in front and --freeze freezes the page, as a
 browser does with a background tab (web). Events in the first second after
 the sound resumes are then reported apart from the rest.
 
-Needs build/zorvandu, build/capture and build/modrender (and build-web/site/
-for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
+Needs build/zorvandu, build/capture, build/modrender and
+build/bench_sync_clicks (and build-web/site/ for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
 reference (the frame-exact export of build/capture, the samples and row
 timeline of build/modrender) is made once and kept in build/bench_sync/.
 """
@@ -118,6 +122,7 @@ def run_once(args, ref, number):
         else:
             target = Web(session, latency_ms=args.pulse_latency_ms)
         session.start_recording(args.fps)
+        session.start_clicks(os.path.join(args.build, "bench_sync_clicks"), 400)
         time.sleep(1.0)
         target.start()
         say("run %d: %s playing (load %s)" % (number, args.target, load_before))
@@ -146,6 +151,7 @@ def run_once(args, ref, number):
         threads = target.realtime_threads()
         status = target.finish()
         time.sleep(0.5)
+        clicks = session.click_times()
         ffmpeg_log = session.stop_recording()
         load_after = load()
         if args.keep:
@@ -154,19 +160,23 @@ def run_once(args, ref, number):
             shutil.copy(session.recording, kept + ".nut")
             with open(kept + ".json", "w") as f:
                 json.dump(dict(resumed=resumed, ffmpeg=ffmpeg_log, load=[load_before, load_after],
-                               threads=threads, status=status), f)
+                               threads=threads, status=status, clicks=clicks), f)
         session.stop_all()
         say("run %d: analysing (%s; real-time threads: %s)" % (number, status, ", ".join(threads) or "none found"))
-        return analyse(session.recording, ref, args, resumed, ffmpeg_log, (load_before, load_after))
+        return analyse(session.recording, ref, args, resumed, ffmpeg_log, (load_before, load_after), clicks)
 
 
-def analyse(recording, ref, args, resumed, ffmpeg_log, loads):
+def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks):
     wav, timeline_path, frames_path = ref
     rec = analysis.Recording(recording, FRAME)
-    ref_sound = analysis.read_wav_left(wav)
-    align = analysis.Alignment(rec.sound, ref_sound, progress("  aligning the sound"))
+    ref_left, ref_right = analysis.read_wav(wav)
+    align = analysis.Alignment(rec.sound, ref_left, progress("  aligning the sound"))
     if not align.segments:
         raise SessionError("the recorded sound matches nothing of the song (nothing heard?)")
+    # Every time of the sound from here on is the sound server's own.
+    delays = analysis.sound_delays(rec, align, ref_right, clicks)
+    if delays:
+        rec.sound_delay = statistics.median(d for _, d in delays)
     with open(timeline_path) as f:
         timeline = analysis.read_timeline(f.read())
     pulsed = analysis.pulsed_rows(os.path.join(ROOT, "data", "afro.mod"))
@@ -182,7 +192,7 @@ def analyse(recording, ref, args, resumed, ffmpeg_log, loads):
                                              boundaries=boundaries)
     animation = analysis.animation_offsets(rec, align, ref_frames, REF_FPS, boundaries=boundaries)
     return dict(animation=animation, results=results, rec=rec, align=align, changes=changes, ffmpeg=ffmpeg_log,
-                boundaries=boundaries, load=loads, events=events)
+                boundaries=boundaries, load=loads, events=events, delays=delays, clicks=len(clicks))
 
 
 # --- what it prints -----------------------------------------------------------------------
@@ -229,19 +239,32 @@ def sound_figures(run):
             % (listed, ", ".join(gaps) or "never", align.unmatched))
 
 
+def clock_figures(run):
+    delays = [1000 * d for _, d in run["delays"]]
+    if not delays:
+        return ("sound clock: none of the %d clicks found; the recording's own times are used"
+                % run["clicks"])
+    return ("sound clock: the recording has the sound server's clicks %.1f ms late at the median "
+            "(10th-90th percentile %.1f .. %.1f, %d of %d clicks); taken off every sound time"
+            % (statistics.median(delays), analysis.percentile(delays, 10),
+               analysis.percentile(delays, 90), len(delays), run["clicks"]))
+
+
 def print_run(run, args, number):
     results = run["results"]
-    found = [(s, p, k, o) for s, p, k, o in results if o is not None]
+    found = [(s, p, k, o, row) for s, p, k, o, row in results if o is not None]
     if args.events:
-        for s, p, k, o in results:
-            say("  %7.3f s  position %4d  %-6s  %s" % (s / RATE, p, k,
-                                                      "%+6.1f ms" % (1000 * o) if o is not None else "not found"))
-    say("run %d: %s" % (number, analysis.summary([1000 * o for _, _, _, o in found])))
+        for s, p, k, o, row in results:
+            say("  %7.3f s  position %4d  %-6s  %s" % (
+                s / RATE, p, k, "%+6.1f ms (%+6.1f against the row)" % (1000 * o, 1000 * row)
+                if o is not None else "not found"))
+    say("run %d: %s" % (number, analysis.summary([1000 * o for _, _, _, o, _ in found])))
     for kind in ("cut", "beat", "change"):
-        some = [1000 * o for _, _, k, o in found if k == kind]
+        some = [1000 * o for _, _, k, o, _ in found if k == kind]
         if some:
             say("  %-6s %s" % (kind + "s", analysis.summary(some)))
-    heard = [s for s, _, _, _ in results if run["align"].rec_of_ref(s) is not None]
+    say("  against the rows themselves: %s" % analysis.summary([1000 * row for *_, row in found]))
+    heard = [s for s, *_ in results if run["align"].rec_of_ref(s) is not None]
     say("  %d of the %d events whose rows were heard not found in the pictures (%d of %d rows not heard)"
         % (len(heard) - len(found), len(heard), len(results) - len(heard), len(results)))
     animation = [(t, 1000 * o) for t, o in run["animation"]]
@@ -254,10 +277,11 @@ def print_run(run, args, number):
                             lambda t: b <= t < b + 1),
                            ("afterwards", lambda t: t >= b + 1)):
             say("  %s:" % name)
-            say("    events    %s" % analysis.summary([1000 * o for s, _, _, o in found if pick(s / RATE)]))
+            say("    events    %s" % analysis.summary([1000 * o for s, _, _, o, _ in found if pick(s / RATE)]))
             say("    animation %s" % analysis.summary([o for t, o in animation if pick(t)], "probes"))
     say("  " + frame_figures(run, args.fps))
     say("  " + sound_figures(run))
+    say("  " + clock_figures(run))
     say("  load average before %s, after %s" % run["load"])
 
 
@@ -301,9 +325,10 @@ def main():
         for n, path in enumerate(args.analyse, 1):
             with open(os.path.splitext(path)[0] + ".json") as f:
                 kept = json.load(f)
-            run = analyse(path, ref, args, kept["resumed"], kept["ffmpeg"], tuple(kept["load"]))
+            run = analyse(path, ref, args, kept["resumed"], kept["ffmpeg"], tuple(kept["load"]),
+                          kept.get("clicks", []))
             print_run(run, args, n)
-            everything += [1000 * o for _, _, _, o in run["results"] if o is not None]
+            everything += [1000 * o for _, _, _, o, _ in run["results"] if o is not None]
         args.runs = len(args.analyse)
     for n in range(1, 0 if args.analyse else args.runs + 1):
         try:
@@ -311,7 +336,7 @@ def main():
         except SessionError as e:
             raise SystemExit("bench_sync.py: " + str(e))
         print_run(run, args, n)
-        everything += [1000 * o for _, _, _, o in run["results"] if o is not None]
+        everything += [1000 * o for _, _, _, o, _ in run["results"] if o is not None]
     if args.runs > 1:
         say("all %d runs: %s" % (args.runs, analysis.summary(everything)))
 

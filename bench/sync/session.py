@@ -176,6 +176,26 @@ class Session:
         self.recorder = process
         return process
 
+    def start_clicks(self, program, seconds):
+        """bench_sync_clicks into the sink: the server's own account of when
+        a sound is played, to calibrate the recording's sound clock."""
+        if not os.access(program, os.X_OK):
+            raise SessionError("no click player at %s (build it first; it needs libpulse-dev)" % program)
+        self.clicks = self.start("clicks", [program, str(int(seconds))])
+        return self.clicks
+
+    def click_times(self):
+        """The times the click player said its clicks are played, once it has stopped."""
+        self._stop(self.clicks, False)
+        self.forget(self.clicks)
+        times = []
+        for line in self.log_text("clicks").split():
+            try:
+                times.append(float(line))
+            except ValueError:
+                pass
+        return times
+
     def stop_recording(self):
         """Lets ffmpeg finish its file ('q'), then forgets it."""
         process = self.recorder

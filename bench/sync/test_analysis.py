@@ -60,6 +60,45 @@ class AlignmentTest(unittest.TestCase):
         self.assertIsNone(a.rec_of_ref(RATE * 8))  # never heard
 
 
+class ClockStub:
+    """A recording's sound clock: sample r at START + r / RATE, less the delay."""
+    START = 1000.0
+
+    def __init__(self, left, right):
+        self.sound, self.right, self.sound_delay = left, right, 0.0
+
+    def time_of_sample(self, r):
+        return self.START + r / RATE - self.sound_delay
+
+    def sample_at_time(self, t):
+        return (t + self.sound_delay - self.START) * RATE
+
+
+class SoundDelayTest(unittest.TestCase):
+    def test_clicks_found_against_the_song(self):
+        ref_left, ref_right = noise(6), noise(6, seed=2)
+        lead = 10000
+        left = array("h", [0] * lead) + ref_left
+        right = array("h", [0] * lead) + ref_right
+        clicks = [RATE, 2 * RATE + 123, 4 * RATE + 7]  # recorded samples
+        for c in clicks:
+            for i in range(8):
+                right[c + i] += analysis.CLICK_STEP * 3
+        rec = ClockStub(left, right)
+        align = analysis.Alignment(left, ref_left)
+        late = 0.020
+        claims = [ClockStub.START + c / RATE - late for c in clicks]
+        claims.append(ClockStub.START + 3 * RATE / RATE)  # a click that never arrived
+        claims.append(ClockStub.START + 0.05)  # before the song: nothing to compare with
+        found = analysis.sound_delays(rec, align, ref_right, claims)
+        self.assertEqual([c for c, _ in found], claims[:3])
+        for _, delay in found:
+            self.assertAlmostEqual(delay, late, delta=1.5 / RATE)
+        # Taken off, the recording's clock is the server's.
+        rec.sound_delay = late
+        self.assertAlmostEqual(rec.time_of_sample(clicks[1]), claims[1], delta=1.5 / RATE)
+
+
 class PulsedRowsTest(unittest.TestCase):
     def test_triggers_as_the_player_counts_them(self):
         # A 4-channel module of one pattern; the player counts a cell with a
