@@ -121,6 +121,7 @@ void snd_latency_start(int rate);
 void snd_latency_stop();
 // The latency in microseconds, as above. Main thread.
 int64_t snd_output_latency_us();
-// The song frame the listener hears now (snd_heard_frame_at with the
-// device's rate and the latency above). Main thread.
-double snd_heard_frame_now();
+// The song frame the listener hears `ahead_us` microseconds from now
+// (snd_heard_frame_at with the device's rate and the latency above). Main
+// thread.
+double snd_heard_frame_now(int64_t ahead_us = 0);

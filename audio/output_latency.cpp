@@ -1,10 +1,10 @@
 // The desktop output's latency: how long after the device's pace a frame is
 // heard. A user's override comes first; else the sound server's own report
 // where SDL plays through one that gives it (PulseAudio, and PipeWire's
-// PulseAudio service): what it holds for our stream and the sink's own
-// delay, asked for a few times a second on the server's connection thread;
-// else one device buffer, what a sound card with two buffers holds before
-// the one being filled.
+// PulseAudio service): what it holds for our stream and the sink's delay
+// when it has just taken a block, asked for a few times a second on the
+// server's connection thread; else one device buffer, what a sound card
+// with two buffers holds before the one being filled.
 //
 // Main thread: everything but the server's replies, which arrive on the
 // connection's own thread (PulseAudio's threaded main loop) and publish
@@ -57,18 +57,34 @@ void note_answer(int64_t latency_us) {
     measured_us.store(sorted[n / 2], std::memory_order_relaxed);
 }
 
+// What the server holds for our stream (its buffer, which follows the
+// latency the stream asked for), kept between the two replies of one asking.
+pa_usec_t stream_buffer_us = 0;
+
+// The sink's own delay, counted as it stands just after the sink has taken
+// a block from its streams: that is when the server asks for more, so when
+// SDL's callback runs. A sink renders ahead in blocks and its delay falls
+// through each block, so a reading at a random moment (its current latency)
+// is half a block short on average; the sink's configured latency is the
+// length of its blocks.
+void on_sink(pa_context*, const pa_sink_info* info, int eol, void*) {
+    if (eol != 0 || info == nullptr) return;
+    const pa_usec_t block = std::max(info->configured_latency, info->latency);
+    note_answer(int64_t(stream_buffer_us + block));
+}
+
 // One sink input of the server: ours is the one our process opened. What
-// the server holds for it (the stream's buffer, which follows the latency
-// the stream asked for) and the sink's own delay are, together, the time
-// from the moment a buffer is handed over at the device's pace to the
-// moment its first frame is heard; the sink's part moves with its blocks,
-// hence the median.
-void on_sink_input(pa_context*, const pa_sink_input_info* info, int eol, void*) {
+// the server holds for it, and then the delay of the sink it plays on, are,
+// together, the time from the moment a buffer is handed over at the device's
+// pace to the moment its first frame is heard.
+void on_sink_input(pa_context* c, const pa_sink_input_info* info, int eol, void*) {
     if (eol != 0 || info == nullptr || info->corked) return;
     const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
     if (pid == nullptr || std::atol(pid) != long(getpid())) return;
     if (snd_heard_device_timing().buffers_taken == 0) return;  // not playing yet
-    note_answer(int64_t(info->buffer_usec + info->sink_usec));
+    stream_buffer_us = info->buffer_usec;
+    pa_operation* op = pa_context_get_sink_info_by_index(c, info->sink, on_sink, nullptr);
+    if (op != nullptr) pa_operation_unref(op);
 }
 
 void on_timer(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void*) {
@@ -156,6 +172,6 @@ int64_t snd_output_latency_us() {
     return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / device_rate);
 }
 
-double snd_heard_frame_now() {
-    return snd_heard_frame_at(snd_now_us(), device_rate, snd_output_latency_us());
+double snd_heard_frame_now(int64_t ahead_us) {
+    return snd_heard_frame_at(snd_now_us() + ahead_us, device_rate, snd_output_latency_us());
 }

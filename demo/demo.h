@@ -65,6 +65,24 @@ struct DemoBox {
 };
 DemoBox demo_letterbox(int width, int height);
 
+// How far ahead of now a frame shows the song. A frame reads the song, is
+// drawn and swapped (about one interval between frames: the loop draws as
+// fast as the swap returns, or the swap waits for the screen's next
+// refresh), and is then on the screen until the next one replaces it (one
+// more interval). It shows the song as heard in the middle of its time on
+// the screen: one and a half intervals after the reading. The
+// time between frames is followed smoothly (a long frame moves it little)
+// and counted at most DEMO_FRAME_INTERVAL_MAX_US, so that a stall or a
+// first frame after a pause does not throw the pictures ahead.
+constexpr int64_t DEMO_FRAME_INTERVAL_MAX_US = 100000;
+struct DemoFramePace {
+    int64_t last_us = -1;     // when the last frame was drawn; -1: none yet
+    int64_t interval_us = 0;  // the time between frames, smoothed
+};
+// Called once per frame with a monotonic clock's reading in microseconds;
+// returns how many microseconds ahead of `now_us` this frame shows the song.
+int64_t demo_frame_ahead_us(DemoFramePace& pace, int64_t now_us);
+
 // Seconds between two readings of a millisecond clock, as the frames see them.
 float demo_seconds_since(uint32_t origin_ms, uint32_t clock_ms);
 

@@ -48,6 +48,7 @@ uint8_t web_module_buffer[DEMO_MODULE_BUFFER_BYTES];
 WebPhase phase = WEB_TITLE;
 DemoState state;
 uint32_t waiting_since_ms = 0;
+DemoFramePace frame_pace;  // each run starts afresh
 int canvas_width = 640, canvas_height = 480;
 
 // Buffers Emscripten's SDL keeps queued: two while the page is shown (close
@@ -59,6 +60,13 @@ int canvas_width = 640, canvas_height = 480;
 constexpr int kQueuedBuffersShown = 2;
 constexpr int kQueuedBuffersHidden = 32;
 constexpr int kHiddenFeedMs = 250;
+
+// After the page's own frame the browser's compositor draws it at the
+// display's next frame and the display shows it at the one after: two
+// frames of a 60 Hz display later than a desktop program's frame reaches
+// the screen (measured in Chromium: without them the pictures came 31 ms
+// late, with them within a few milliseconds).
+constexpr int64_t kBrowserCompositingUs = 2 * 16667;
 
 // The page's hooks; each takes at most one text.
 void web_tell_page(const char* event, const char* text) {
@@ -99,8 +107,9 @@ size_t web_read_module() {
     return length;
 }
 
-// The song frame heard now; negative before the first buffer is scheduled.
-double web_heard_frame() {
+// The song frame heard `ahead_us` from now; negative before the first
+// buffer is scheduled.
+double web_heard_frame(int64_t ahead_us) {
     if (snd_heard_device_timing().buffers_taken == 0) return -1.0;
     const double queued = EM_ASM_DOUBLE({
         var audio = SDL.audio;
@@ -115,7 +124,7 @@ double web_heard_frame() {
         }
         return audio.nextPlayTime - heard;
     });
-    return snd_heard_frame_from_queue(queued, DEMO_OUTPUT_RATE);
+    return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, DEMO_OUTPUT_RATE);
 }
 
 // Every buffer source the audio context makes is kept until it ends, so that
@@ -184,7 +193,7 @@ void web_clear() {
 
 void web_wait_step() {
     // The first row heard (or, after a seek, the first tick heard).
-    if (snd_heard_look(web_heard_frame())) {
+    if (snd_heard_look(web_heard_frame(0))) {
         web_discard_events();
         phase = WEB_RUNNING;
         web_tell_page("running", nullptr);
@@ -198,12 +207,20 @@ void web_wait_step() {
 
 void web_run_step() {
     glViewport(0, 0, canvas_width, canvas_height);
-    const double heard = web_heard_frame();
+    const int64_t now_us = int64_t(emscripten_get_now() * 1000.0);
+    const double heard =
+        web_heard_frame(demo_frame_ahead_us(frame_pace, now_us) + kBrowserCompositingUs);
     snd_heard_look(heard);
     demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
     web_drain_events();
     if (state.quit) {
-        web_stop_sound();
+        // At the song's end what is already scheduled is the end as the
+        // listener hears it (this frame saw it a little ahead): it plays
+        // out. A key press stops the sound at once.
+        if (demo_song_ended(snd_heard_position()))
+            pt_stop();
+        else
+            web_stop_sound();
         phase = WEB_ENDED;
         web_tell_page("ended", nullptr);
     }
@@ -255,6 +272,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     }
     demo_state_init(state);
     demo_pulse_reset();
+    frame_pace = DemoFramePace{};
     if (seek_seconds > 0.0) {
         // Whole device buffers, as the audio callback renders them; the heard
         // clock then starts at the song frame where they end.

@@ -112,16 +112,21 @@ class Web:
             return False
 
     def freeze(self, seconds):
-        """The page frozen, as a browser does with a background tab."""
-        self.browser.send("Page.setWebLifecycleState", state="frozen")
-        time.sleep(seconds)
-        self.browser.send("Page.setWebLifecycleState", state="active")
+        """The page frozen, as a browser does with a background tab: another
+        tab in front, the page frozen, then woken and shown again. (Frozen
+        and woken alone, the page stays hidden: a real browser freezes only
+        a background tab, and shows it again when the viewer comes back.)"""
+        self.hide(seconds, frozen=True)
 
-    def hide(self, seconds):
+    def hide(self, seconds, frozen=False):
         """Another tab in front for a while, then the page again."""
         own = self.browser.target
         other = self.browser.send("Target.createTarget", url="about:blank", _browser=True)["targetId"]
+        if frozen:
+            self.browser.send("Page.setWebLifecycleState", state="frozen")
         time.sleep(seconds)
+        if frozen:
+            self.browser.send("Page.setWebLifecycleState", state="active")
         self.browser.send("Target.activateTarget", targetId=own, _browser=True)
         self.browser.send("Target.closeTarget", targetId=other, _browser=True)
 

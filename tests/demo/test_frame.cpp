@@ -42,6 +42,32 @@ TEST(DemoTime, IsTheMillisecondCountTimesTheDoubleConstantRoundedOnce) {
     for (const auto& c : cases) EXPECT_EQ(demo_seconds_since(0, c.ms), c.seconds) << c.ms;
 }
 
+// A frame shows the song one and a half frame intervals ahead of the moment
+// it reads it; the interval is followed smoothly and capped, so that a stall or a
+// clock that steps back never throws the pictures far ahead.
+TEST(FramePace, ShowsTheSongAFrameAndAHalfAhead) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> frame_times_us;
+        int64_t ahead_us;  // after the last frame
+    };
+    const Case cases[] = {
+        {"the first frame: nothing to go by", {5000}, 0},
+        {"60 frames a second", {0, 16667, 33334, 50001}, 25000},
+        {"30 frames a second", {0, 33333, 66666}, 49999},
+        // One frame 2 s late counts as 100 ms, an eighth of whose excess moves the pace.
+        {"a stall", {0, 16000, 32000, 2032000}, (16000 + (100000 - 16000) / 8) * 3 / 2},
+        {"the clock steps back", {0, 16000, 10000}, 24000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoFramePace pace;
+        int64_t ahead = -1;
+        for (int64_t t : c.frame_times_us) ahead = demo_frame_ahead_us(pace, t);
+        EXPECT_EQ(ahead, c.ahead_us);
+    }
+}
+
 TEST(DemoState, StartsWithTheInitialValues) {
     DemoState s;
     s.quit = 7;
