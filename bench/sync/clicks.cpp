@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, [](int) { stop = 1; });
     std::signal(SIGINT, [](int) { stop = 1; });
-    const pa_sample_spec spec = {PA_SAMPLE_S16LE, kRate, 2};
+    const pa_sample_spec format = {PA_SAMPLE_S16LE, kRate, 2};
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);  // the server's defaults, but for the length
-    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kLatencyMs) * 1000, &spec));
+    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kLatencyMs) * 1000, &format));
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "bench_sync_clicks", PA_STREAM_PLAYBACK, nullptr,
-                                      "clicks", &spec, nullptr, &attr, &error);
+                                      "clicks", &format, nullptr, &attr, &error);
     if (stream == nullptr) {
         std::fprintf(stderr, "bench_sync_clicks: no sound server: %s\n", pa_strerror(error));
         return 1;
