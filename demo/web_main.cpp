@@ -64,9 +64,22 @@ constexpr int kHiddenFeedMs = 250;
 // After the page's own frame the browser's compositor draws it at the
 // display's next frame and the display shows it at the one after: two
 // frames of a 60 Hz display later than a desktop program's frame reaches
-// the screen (measured in Chromium: without them the pictures came 31 ms
-// late, with them within a few milliseconds).
+// the screen (measured in Chromium with its compositor on the GPU: without
+// them the pictures came 31 ms late, with them within a few milliseconds).
+// Where the browser says when its frames reach the screen (below), its own
+// figure counts instead: with its compositor in software it is a frame and
+// a half sooner.
 constexpr int64_t kBrowserCompositingUs = 2 * 16667;
+
+// Every kProbeEveryFrames frames a new line of text is drawn under the
+// canvas (black on black, behind the picture), and the browser's Element
+// Timing reports when the frame that first painted it reached the screen.
+// The median of the last kProbeSamples is the time from a frame callback
+// to its picture on the screen: at 60 frames a second that is the last 1.2
+// seconds, so a heavier scene that makes the browser late is followed
+// within a second, and a single late frame is not.
+constexpr int kProbeEveryFrames = 8;
+constexpr int kProbeSamples = 9;
 
 // The page's hooks; each takes at most one text.
 void web_tell_page(const char* event, const char* text) {
@@ -125,6 +138,70 @@ double web_heard_frame(int64_t ahead_us) {
         return audio.nextPlayTime - heard;
     });
     return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, DEMO_OUTPUT_RATE);
+}
+
+// Sets up the probes of the browser's frames where it can report them (a
+// browser without Element Timing keeps the fixed estimate), and forgets the
+// last run's figures.
+void web_watch_presentation() {
+    EM_ASM(
+        {
+            var watch = SDL.zkPresent;
+            if (!watch) {
+                watch = SDL.zkPresent = {};
+                watch.holder = null;
+                var types = typeof PerformanceObserver == "function" && PerformanceObserver.supportedEntryTypes;
+                var canvas = Module["canvas"];
+                if (types && types.indexOf("element") >= 0 && canvas && canvas.parentNode) {
+                    var holder = document.createElement("div");
+                    holder.setAttribute("aria-hidden", "true");
+                    holder.style.cssText = "position:absolute;left:0;top:0;z-index:-1;margin:0;" +
+                                           "color:#000;font:8px monospace;pointer-events:none";
+                    canvas.parentNode.insertBefore(holder, canvas);
+                    watch.holder = holder;
+                    new PerformanceObserver(function(list) {
+                        list.getEntries().forEach(function(entry) {
+                            var drawn = watch.probes[entry.identifier];
+                            if (drawn === undefined) return;
+                            delete watch.probes[entry.identifier];
+                            var shown = entry.presentationTime || entry.renderTime;
+                            if (!(shown > 0)) return;
+                            watch.samples.push(shown - drawn);
+                            if (watch.samples.length > $0) watch.samples.shift();
+                        });
+                    }).observe({type : "element"});
+                }
+            }
+            watch.probes = {};
+            watch.samples = [];
+            watch.count = 0;
+        },
+        kProbeSamples);
+}
+
+// Draws this frame's probe when it is due, and returns the median time from
+// a frame callback to the screen in microseconds, -1 while not known.
+int64_t web_presentation_us(int64_t now_us) {
+    return int64_t(EM_ASM_DOUBLE(
+        {
+            var watch = SDL.zkPresent;
+            if (!watch || !watch.holder) return -1;
+            if (watch.count++ % $1 == 0) {
+                var id = "zk-frame-" + watch.count;
+                var line = document.createElement("p");
+                line.style.margin = "0";
+                line.setAttribute("elementtiming", id);
+                line.textContent = id;
+                watch.holder.replaceChildren(line);
+                // A probe that was never painted (the page hidden) is not waited for.
+                delete watch.probes["zk-frame-" + (watch.count - 8 * $1)];
+                watch.probes[id] = $0 / 1000;
+            }
+            if (watch.samples.length < 3) return -1;
+            var sorted = watch.samples.slice().sort(function(a, b) { return a - b; });
+            return sorted[sorted.length >> 1] * 1000;
+        },
+        double(now_us), kProbeEveryFrames));
 }
 
 // Every buffer source the audio context makes is kept until it ends, so that
@@ -208,8 +285,11 @@ void web_wait_step() {
 void web_run_step() {
     glViewport(0, 0, canvas_width, canvas_height);
     const int64_t now_us = int64_t(emscripten_get_now() * 1000.0);
-    const double heard =
-        web_heard_frame(demo_frame_ahead_us(frame_pace, now_us) + kBrowserCompositingUs);
+    // The song as heard in the middle of this frame's time on the screen.
+    int64_t ahead_us = demo_frame_ahead_us(frame_pace, now_us) + kBrowserCompositingUs;
+    const int64_t shown_us = web_presentation_us(now_us);
+    if (shown_us >= 0) ahead_us = shown_us + frame_pace.interval_us / 2;
+    const double heard = web_heard_frame(ahead_us);
     snd_heard_look(heard);
     demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
     web_drain_events();
@@ -273,6 +353,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     demo_state_init(state);
     demo_pulse_reset();
     frame_pace = DemoFramePace{};
+    web_watch_presentation();
     if (seek_seconds > 0.0) {
         // Whole device buffers, as the audio callback renders them; the heard
         // clock then starts at the song frame where they end.

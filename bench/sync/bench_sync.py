@@ -120,7 +120,7 @@ def run_once(args, ref, number):
         if args.target == "desktop":
             target = Desktop(session, args.pulse_latency_ms)
         else:
-            target = Web(session, latency_ms=args.pulse_latency_ms)
+            target = Web(session, latency_ms=args.pulse_latency_ms, compositor=args.compositor)
         session.start_recording(args.fps)
         session.start_clicks(os.path.join(args.build, "bench_sync_clicks"), 400)
         time.sleep(1.0)
@@ -292,6 +292,10 @@ def main():
     parser.add_argument("--pulse-latency-ms", type=int, default=None)
     parser.add_argument("--until", type=float, default=None, help="stop after SECONDS of the run")
     parser.add_argument("--fps", type=int, default=60, help="frames grabbed a second (default 60)")
+    parser.add_argument("--compositor", choices=("software", "swiftshader"), default="software",
+                        help="Chromium's compositor (web): in software, as Chromium chooses on a "
+                        "machine without a graphics card (default), or on SwiftShader as if it "
+                        "were one")
     parser.add_argument("--stall", help="SECONDS@AT: the sound server's output stops (desktop)")
     parser.add_argument("--hidden-tab", help="SECONDS@AT: another tab in front (web)")
     parser.add_argument("--freeze", help="SECONDS@AT: the page frozen (web)")

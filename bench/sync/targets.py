@@ -2,11 +2,13 @@
 each started on the Session's screen with its sound into the Session's sink,
 their audio threads at real-time priority."""
 import os
+import statistics
 import subprocess
 import sys
 import threading
 import time
 
+import analysis
 from session import SessionError, children, realtime, thread_names
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -80,9 +82,10 @@ class Desktop:
 class Web:
     name = "web"
 
-    def __init__(self, session, site_folder=None, latency_ms=None):
+    def __init__(self, session, site_folder=None, latency_ms=None, compositor="software"):
         self.session = session
         self.latency_ms = latency_ms
+        self.compositor = compositor
         self.site_folder = site_folder or os.path.join(ROOT, "build-web", "site")
 
     def start(self):
@@ -93,7 +96,7 @@ class Web:
         if self.latency_ms is not None:
             env["PULSE_LATENCY_MSEC"] = str(self.latency_ms)
         w, h = self.session.screen.split("x")
-        self.browser = ViewerBrowser(self.session, env, int(w), int(h))
+        self.browser = ViewerBrowser(self.session, env, int(w), int(h), self.compositor)
         self.watcher = Watcher(self.browser.process.pid, BROWSER_AUDIO_THREADS, tree=True)
         self.watcher.start()
         self.browser.open(self.site.url)
@@ -102,14 +105,20 @@ class Web:
         self.browser.key("Enter", "Enter", 13, text="\r")
         self.browser.wait_for("zkPage.phase === 'running' || zkPage.phase === 'waiting'", 30)
         self.started = time.monotonic()
+        self.presentation = []
 
     def running(self):
         if self.browser.process.poll() is not None:
             return False
         try:
-            return self.browser.evaluate("zkPage.phase", timeout=10) in ("running", "waiting")
+            phase, samples = self.browser.evaluate(
+                "[zkPage.phase, typeof SDL == 'object' && SDL.zkPresent ? SDL.zkPresent.samples : []]",
+                timeout=10)
         except Exception:
             return False
+        if samples:
+            self.presentation.append(statistics.median(samples))
+        return phase in ("running", "waiting")
 
     def freeze(self, seconds):
         """The page frozen, as a browser does with a background tab: another
@@ -136,7 +145,14 @@ class Web:
         self.browser.close()
         self.session.forget(self.browser.process)
         self.site.close()
-        return "page errors: %s" % (errors[:3] or "none")
+        shown = ""
+        if self.presentation:
+            # The page's own figure, by Element Timing, of how long a frame takes
+            # from its callback to the screen (what it adds to the heard time).
+            shown = "; the page's frames reach the screen %.1f ms after their callback (10th-90th percentile %.1f .. %.1f)" % (
+                statistics.median(self.presentation), analysis.percentile(self.presentation, 10),
+                analysis.percentile(self.presentation, 90))
+        return "page errors: %s%s" % (errors[:3] or "none", shown)
 
     def realtime_threads(self):
         return sorted(set(self.watcher.names))
@@ -146,11 +162,17 @@ class ViewerBrowser(Browser):
     """Chromium as a viewer runs it: a real window on the Session's screen
     (not headless), full screen, its sound into the Session's sink."""
 
-    def __init__(self, session, env, width, height):
+    def __init__(self, session, env, width, height, compositor):
         self.profile = session.path("chromium-profile")
+        # WebGL on SwiftShader either way (without a graphics card Chromium
+        # offers no WebGL unless told it may). The compositor is Chromium's
+        # own choice on such a machine, software, unless it is put on
+        # SwiftShader too, as it would run on a graphics card (a longer and,
+        # on a CPU, much slower way to the screen).
+        gl = ["--use-gl=angle", "--use-angle=swiftshader"] if compositor == "swiftshader" else []
         args = ["chromium", "--no-sandbox", "--kiosk", "--window-position=0,0",
-                "--window-size=%d,%d" % (width, height),
-                "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--window-size=%d,%d" % (width, height), *gl,
+                "--enable-unsafe-swiftshader",
                 "--autoplay-policy=no-user-gesture-required",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--no-first-run", "--no-default-browser-check",

@@ -104,6 +104,11 @@ class ViewerTest(ServedPageTest):
             later = b.evaluate("Module._web_position()")
             self.assertLess(first, 100)
             self.assertGreater(later, first, "the song does not advance")
+            # The browser says when the run's frames reached the screen, and
+            # the page counts that time (in a headless browser, a frame or so).
+            shown = b.evaluate("SDL.zkPresent.samples")
+            self.assertGreaterEqual(len(shown), 3, "no frame's way to the screen measured")
+            self.assertTrue(all(0 < t < 250 for t in shown), shown)
             self.assertTrue(b.evaluate("document.getElementById('title-card').hidden"))
             self.assertGreater(self.screenshot_level(b), 5.0, "the production shows nothing")
 
