@@ -78,8 +78,12 @@ constexpr int64_t kBrowserCompositingUs = 2 * 16667;
 // to its picture on the screen: at 60 frames a second that is the last 1.2
 // seconds, so a heavier scene that makes the browser late is followed
 // within a second, and a single late frame is not.
+// A probe that took longer than kProbeLongestMs was held up by something
+// else (the page hidden or frozen, or coming back from it) and is not
+// counted; nor are probes drawn as the page is hidden.
 constexpr int kProbeEveryFrames = 8;
 constexpr int kProbeSamples = 9;
+constexpr int kProbeLongestMs = 250;
 
 // The page's hooks; each takes at most one text.
 void web_tell_page(const char* event, const char* text) {
@@ -164,19 +168,22 @@ void web_watch_presentation() {
                             var drawn = watch.probes[entry.identifier];
                             if (drawn === undefined) return;
                             delete watch.probes[entry.identifier];
-                            var shown = entry.presentationTime || entry.renderTime;
-                            if (!(shown > 0)) return;
-                            watch.samples.push(shown - drawn);
+                            var took = (entry.presentationTime || entry.renderTime) - drawn;
+                            if (!(took > 0 && took < $1)) return;
+                            watch.samples.push(took);
                             if (watch.samples.length > $0) watch.samples.shift();
                         });
                     }).observe({type : "element"});
+                    document.addEventListener("visibilitychange", function() {
+                        if (document.hidden) watch.probes = {};
+                    });
                 }
             }
             watch.probes = {};
             watch.samples = [];
             watch.count = 0;
         },
-        kProbeSamples);
+        kProbeSamples, kProbeLongestMs);
 }
 
 // Draws this frame's probe when it is due, and returns the median time from

@@ -149,9 +149,10 @@ class Web:
         if self.presentation:
             # The page's own figure, by Element Timing, of how long a frame takes
             # from its callback to the screen (what it adds to the heard time).
-            shown = "; the page's frames reach the screen %.1f ms after their callback (10th-90th percentile %.1f .. %.1f)" % (
+            shown = ("; the page's frames reach the screen %.1f ms after their callback "
+                     "(10th-90th percentile %.1f .. %.1f, most %.1f)") % (
                 statistics.median(self.presentation), analysis.percentile(self.presentation, 10),
-                analysis.percentile(self.presentation, 90))
+                analysis.percentile(self.presentation, 90), max(self.presentation))
         return "page errors: %s%s" % (errors[:3] or "none", shown)
 
     def realtime_threads(self):

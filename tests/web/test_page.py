@@ -279,6 +279,12 @@ class HiddenTabTest(ServedPageTest):
             b.wait_for("document.visibilityState === 'visible'", 5)
             time.sleep(2.0)
             self.assertEqual(b.evaluate(gaps), 0, "dropouts after coming back")
+            # A frame drawn as the tab was left reaches the screen only when the
+            # visitor comes back: that is no measure of the way to the screen,
+            # and counted as one it puts the pictures seconds ahead.
+            shown = b.evaluate("SDL.zkPresent.samples")
+            self.assertGreaterEqual(len(shown), 3)
+            self.assertTrue(all(0 < t < 250 for t in shown), shown)
             self.assertEqual(b.evaluate(PHASE), "running")
             self.assertEqual(quiet_errors(b), [])
 
