@@ -124,6 +124,13 @@ size_t web_read_module() {
     return length;
 }
 
+// An output timestamp older than this is not used (the browser makes one
+// every few milliseconds while it plays).
+constexpr int kStampFreshestMs = 500;
+
+// The song frame the last frame showed, for the page's checks.
+double web_shown_frame = 0.0;
+
 // The song frame heard `ahead_us` from now; negative before the first
 // buffer is scheduled.
 double web_heard_frame(int64_t ahead_us) {
@@ -132,15 +139,23 @@ double web_heard_frame(int64_t ahead_us) {
         var audio = SDL.audio;
         var context = SDL.audioContext;
         if (!audio || !context) return 0;
-        // The moment of the context's clock that leaves the output now.
+        // The moment of the context's clock that leaves the output now. The
+        // output's own timestamp says it best, but only while it is fresh:
+        // after a frozen tab Chromium's first one has no performance time,
+        // and one taken before the context was held up would carry it
+        // forward over the hold. Either would put the pictures as far ahead
+        // as the queue reaches (seconds, after a hidden tab), and they never
+        // go back.
+        var now = performance.now();
         var heard = context.currentTime - (context.outputLatency || context.baseLatency || 0);
         if (context.getOutputTimestamp) {
             var stamp = context.getOutputTimestamp();
-            if (stamp.contextTime > 0)
-                heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+            if (stamp.contextTime > 0 && stamp.performanceTime > 0 &&
+                Math.abs(now - stamp.performanceTime) < $0)
+                heard = stamp.contextTime + (now - stamp.performanceTime) / 1000;
         }
         return audio.nextPlayTime - heard;
-    });
+    }, kStampFreshestMs);
     return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, DEMO_OUTPUT_RATE);
 }
 
@@ -297,6 +312,7 @@ void web_run_step() {
     const int64_t shown_us = web_presentation_us(now_us);
     if (shown_us >= 0) ahead_us = shown_us + frame_pace.interval_us / 2;
     const double heard = web_heard_frame(ahead_us);
+    web_shown_frame = heard;
     snd_heard_look(heard);
     demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
     web_drain_events();
@@ -393,6 +409,13 @@ EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
 
 // The song position (for the page's checks and its progress display).
 EMSCRIPTEN_KEEPALIVE uint32_t web_position() { return pt_position(); }
+
+// How far the sound rendered so far is ahead of the song the last frame
+// showed, in seconds: the queue of sound not yet heard, less how far ahead
+// of the heard sound a frame shows it (for the page's checks).
+EMSCRIPTEN_KEEPALIVE double web_shown_behind_rendered() {
+    return (double(snd_heard_device_timing().frames_given) - web_shown_frame) / DEMO_OUTPUT_RATE;
+}
 
 // The scene (1..7) the song position selects, for the page's frame timing.
 EMSCRIPTEN_KEEPALIVE int web_scene() { return demo_scene_number(pt_position()); }

@@ -289,6 +289,42 @@ class HiddenTabTest(ServedPageTest):
             self.assertEqual(quiet_errors(b), [])
 
 
+class OutputClockTest(ServedPageTest):
+    """The pictures follow Web Audio's account of what is playing, and only
+    while that account is believable."""
+
+    def test_pictures_stay_behind_what_is_queued_whatever_the_timestamp_says(self):
+        # Each case replaces the output's timestamp for half a second. Whatever
+        # it says, the frame shows a song moment still queued: two buffers of
+        # 93 ms and 50 ms more, less the few tens of milliseconds a frame looks
+        # ahead (0.24 to 0.33 s behind the sound rendered). A timestamp believed
+        # when it should not be puts the pictures at the end of the queue, at
+        # most a buffer behind, where they stay.
+        cases = [
+            ("the browser's own", None),
+            ("no performance time, as after a frozen tab",
+             "() => ({contextTime: SDL.audioContext.currentTime, performanceTime: 0})"),
+            ("taken before the context was held up for five seconds",
+             "() => ({contextTime: SDL.audioContext.currentTime, performanceTime: performance.now() - 5000})"),
+        ]
+        with Browser() as b:
+            b.open(self.site.url)
+            b.wait_for(PHASE + " === 'title'", 90)
+            b.evaluate("document.getElementById('start').click()")
+            b.wait_for(PHASE + " === 'running'", 20)
+            time.sleep(1.0)
+            for name, stamp in cases:
+                with self.subTest(name):
+                    if stamp:
+                        b.evaluate("SDL.audioContext.getOutputTimestamp = " + stamp)
+                    time.sleep(0.5)
+                    behind = b.evaluate("Module._web_shown_behind_rendered()")
+                    b.evaluate("delete SDL.audioContext.getOutputTimestamp")
+                    self.assertGreater(behind, 0.15)
+                    self.assertLess(behind, 0.6)
+            self.assertEqual(quiet_errors(b), [])
+
+
 class FailureTest(unittest.TestCase):
     """Never a blank page: one clear line for each thing that can be missing."""
 
