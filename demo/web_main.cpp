@@ -215,7 +215,7 @@ int64_t web_presentation_us(int64_t now_us) {
                 line.setAttribute("elementtiming", id);
                 line.textContent = id;
                 watch.holder.replaceChildren(line);
-                // A probe that was never painted (the page hidden) is not waited for.
+                // A probe still unreported eight probes later was never painted: not waited for.
                 delete watch.probes["zk-frame-" + (watch.count - 8 * $1)];
                 watch.probes[id] = $0 / 1000;
             }
