@@ -116,6 +116,9 @@ void BM_Scene(benchmark::State& state) {
     // Mid-scene: the scene began five seconds ago.
     demo.time_origin = clock_ms() - 60000;
     demo.scene_mark_a = demo.scene_mark_b = 55.0f;
+    // The held song sends no pulse, so the closing wipe, which the
+    // production meets at the hit that opens order 15, is set by hand.
+    demo.end_scene_on = int(state.range(1));
     for (auto _ : state) {
         demo_frame(demo, clock_ms());
         if (offscreen_width > 0)
@@ -130,17 +133,18 @@ void BM_Scene(benchmark::State& state) {
 
 // One position inside each scene (and the changing parts of scenes 5 and 7).
 BENCHMARK(BM_Scene)
-    ->ArgName("position")
-    ->Arg(30)    // 1 the makers' line
-    ->Arg(140)   // 2 the title
-    ->Arg(240)   // 3 the lesson
-    ->Arg(420)   // 4 the animals
-    ->Arg(640)   // 5 the phrases, nested rings
-    ->Arg(820)   // 5 the phrases, star rings
-    ->Arg(1000)  // 6 the greetings
-    ->Arg(1240)  // 7 the finale, no grid
-    ->Arg(1440)  // 7 the finale, 7 x 7 grid
-    ->Arg(1520)  // 7 the closing part
+    ->ArgNames({"position", "wiped"})
+    ->Args({30, 0})    // 1 the makers' line
+    ->Args({140, 0})   // 2 the title
+    ->Args({240, 0})   // 3 the lesson
+    ->Args({420, 0})   // 4 the animals
+    ->Args({640, 0})   // 5 the phrases, nested rings
+    ->Args({820, 0})   // 5 the phrases, star rings
+    ->Args({1000, 0})  // 6 the greetings
+    ->Args({1240, 0})  // 7 the finale, no grid
+    ->Args({1440, 0})  // 7 the finale, 7 x 7 grid
+    ->Args({1520, 0})  // 7 the closing part before the wipe: a frame or two at most
+    ->Args({1520, 1})  // 7 the closing part as it plays, after the wipe
     // CPU is the whole process's, the renderer's worker threads included: a
     // figure that other work on a shared machine changes less than the rate.
     ->MeasureProcessCPUTime()

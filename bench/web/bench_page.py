@@ -90,18 +90,33 @@ def whole_run(site, width, height):
 
 def main():
     args = sys.argv[1:]
-    size = (640, 480)
-    if len(args) >= 2 and args[0] == "--run":
+    if args[:1] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
+    size, run, positions = (640, 480), None, []
+    while args:
+        arg = args.pop(0)
+        if arg in ("--run", "--size") and args:
+            value = parse_size(args.pop(0))
+            if arg == "--run":
+                run = value
+            else:
+                size = value
+        elif arg.isdigit():
+            positions.append(arg)
+        else:
+            print("bench_page.py: unexpected argument %r (--help for the usage)" % arg,
+                  file=sys.stderr)
+            sys.exit(2)
+    if run:
         site = Site(SITE)
         try:
-            whole_run(site, *parse_size(args[1]))
+            whole_run(site, *run)
         finally:
             site.close()
         return
-    if len(args) >= 2 and args[0] == "--size":
-        size = parse_size(args[1])
-        args = args[2:]
-    positions = args or ["30", "140", "240", "420", "640", "820", "1000", "1240", "1440", "1520"]
+    positions = positions or ["30", "140", "240", "420", "640", "820", "1000", "1240", "1440",
+                              "1520"]
     raw = packed = 0
     for name in sorted(os.listdir(SITE)):
         with open(os.path.join(SITE, name), "rb") as f:
@@ -133,13 +148,18 @@ def main():
                 if time.monotonic() > deadline:
                     sys.exit("bench_page.py: the page's bench did not finish")
                 state = b.evaluate("window.zkCheck && [zkCheck.measuring, zkCheck.frames || {}]")
-                if state and state[0] and state[0] not in cpu_ms_per_frame:
-                    p, counted = state[0], state[1]
-                    if started is None or started[0] != p:
-                        started = (p, cpu_seconds(b.process.pid))
-                    elif p in counted:
-                        cpu_ms_per_frame[p] = ((cpu_seconds(b.process.pid) - started[1]) * 1000
-                                               / counted[p])
+                if not state:
+                    time.sleep(0.02)
+                    continue
+                measuring, counted = state
+                # A position is closed when its count appears, even if the
+                # page has gone on to the next one between two polls.
+                if started and started[0] in counted and started[0] not in cpu_ms_per_frame:
+                    cpu_ms_per_frame[started[0]] = ((cpu_seconds(b.process.pid) - started[1])
+                                                    * 1000 / counted[started[0]])
+                if measuring and measuring not in cpu_ms_per_frame and (
+                        started is None or started[0] != measuring):
+                    started = (measuring, cpu_seconds(b.process.pid))
                 time.sleep(0.02)
             if started and started[0] not in cpu_ms_per_frame:
                 # The last position: the page finished between two polls.
