@@ -62,6 +62,22 @@ void gfx_draw_text(const char* text, float t);
 // nothing and touches no state).
 void gfx_draw_glyph(char c);
 
+// The part of a glyph cell that a letter can colour: the cell's texture
+// window cut down to its texels of alpha above 0 and the texel around them
+// that linear filtering reaches, in texture coordinates (t grows down the
+// picture and may pass 1 where the bottom row wraps). `empty`: no such texel.
+struct GfxGlyphInk {
+    float left, right, top, bottom;
+    int empty;
+};
+// Of glyph cell `cell` (0..35) in an RGBA texture of width x height texels,
+// sampled with GL_REPEAT as the text draws it.
+GfxGlyphInk gfx_glyph_ink(const uint8_t* rgba, int width, int height, int cell);
+// gfx_load_font keeps every cell's ink; the browser draws each letter's
+// quad over that part alone, as the rest of it blends to what is there
+// already (software renderers pay for every fragment, coloured or not).
+void gfx_keep_glyph_ink(const uint8_t* rgba, int width, int height);
+
 // --- line widths ------------------------------------------------------------
 // The drawing code gives every line width in pixels of the production's
 // 640 x 480 window and sets it through gfx_line_width, which hands

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,14 @@ constexpr double kCellSize = 0.16666666666666666;
 // glyphs sit clear of their cells' top edges, and the bottom row wraps.
 constexpr double kCellShiftDown = 0.01;
 constexpr double kLetterAdvance = 0.4;
+
+// Each cell's ink as gfx_load_font found it; until then, or where a byte
+// falls outside the grid, a letter's quad is drawn whole.
+GfxGlyphInk kept_ink[36];
+bool ink_kept = false;
+
+// Texel index k wrapped into 0..size-1, as GL_REPEAT reads it.
+int wrapped(int k, int size) { return ((k % size) + size) % size; }
 
 int glyph_cell(signed char c) {
     if (c >= '0' && c <= '9') return c - 22;
@@ -59,6 +68,30 @@ void glyph_quad(signed char byte) {
     const float right = float(double(left) + kCellSize);
     const float top = float(row * kCellSize + kCellShiftDown);
     const float bottom = float(double(top) + kCellSize);
+#ifdef __EMSCRIPTEN__
+    // The quad over the ink alone, its corners where the whole quad carries
+    // those texture coordinates. The desktop keeps the whole quad: there the
+    // alpha test drops the clear fragments, and its pictures stay bit for bit.
+    if (ink_kept && n >= 0 && n < 36) {
+        const GfxGlyphInk& ink = kept_ink[n];
+        if (ink.empty) return;
+        const float x0 = float(-0.5 + (double(ink.left) - left) / kCellSize);
+        const float x1 = float(-0.5 + (double(ink.right) - left) / kCellSize);
+        const float y0 = float(0.5 - (double(ink.bottom) - top) / kCellSize);
+        const float y1 = float(0.5 - (double(ink.top) - top) / kCellSize);
+        gfx_batch_begin(GL_QUADS);
+        gfx_batch_texcoord(ink.left, ink.bottom);
+        gfx_batch_vertex(x0, y0, 0);
+        gfx_batch_texcoord(ink.right, ink.bottom);
+        gfx_batch_vertex(x1, y0, 0);
+        gfx_batch_texcoord(ink.right, ink.top);
+        gfx_batch_vertex(x1, y1, 0);
+        gfx_batch_texcoord(ink.left, ink.top);
+        gfx_batch_vertex(x0, y1, 0);
+        gfx_batch_end();
+        return;
+    }
+#endif
 
     gfx_batch_begin(GL_QUADS);
     gfx_batch_texcoord(left, bottom);
@@ -73,6 +106,49 @@ void glyph_quad(signed char byte) {
 }
 
 }  // namespace
+
+GfxGlyphInk gfx_glyph_ink(const uint8_t* rgba, int width, int height, int cell) {
+    GfxGlyphInk ink{0, 0, 0, 0, 1};
+    if (!rgba || width <= 0 || height <= 0 || cell < 0 || cell >= 36) return ink;
+    // The cell's window in texels, as glyph_quad samples it.
+    const double left = (cell % 6) * kCellSize * width, right = left + kCellSize * width;
+    const double top = ((cell / 6) * kCellSize + kCellShiftDown) * height;
+    const double bottom = top + kCellSize * height;
+    // Linear filtering lets texel k colour the samples between k - 0.5 and
+    // k + 1.5: every texel that can reach the window is read.
+    int k_min = 0, k_max = -1, j_min = 0, j_max = -1;
+    for (int j = int(std::floor(top)) - 1; j <= int(std::ceil(bottom)); ++j) {
+        const uint8_t* line = rgba + size_t(wrapped(j, height)) * size_t(width) * 4;
+        for (int k = int(std::floor(left)) - 1; k <= int(std::ceil(right)); ++k) {
+            if (line[size_t(wrapped(k, width)) * 4 + 3] == 0) continue;
+            if (k_max < k_min) {
+                k_min = k_max = k;
+                j_min = j_max = j;
+            }
+            k_min = std::min(k_min, k);
+            k_max = std::max(k_max, k);
+            j_min = std::min(j_min, j);
+            j_max = std::max(j_max, j);
+        }
+    }
+    if (k_max < k_min) return ink;
+    // Half a texel more on every side than the filter reaches, kept inside
+    // the window so that nothing is sampled that the whole quad would not.
+    const double l = std::max(left, k_min - 1.0), r = std::min(right, k_max + 2.0);
+    const double t = std::max(top, j_min - 1.0), b = std::min(bottom, j_max + 2.0);
+    if (r <= l || b <= t) return ink;
+    ink.left = float(l / width);
+    ink.right = float(r / width);
+    ink.top = float(t / height);
+    ink.bottom = float(b / height);
+    ink.empty = 0;
+    return ink;
+}
+
+void gfx_keep_glyph_ink(const uint8_t* rgba, int width, int height) {
+    for (int cell = 0; cell < 36; ++cell) kept_ink[cell] = gfx_glyph_ink(rgba, width, height, cell);
+    ink_kept = true;
+}
 
 void gfx_draw_glyph(char c) {
     const signed char byte = static_cast<signed char>(c);

@@ -134,6 +134,7 @@ int gfx_load_font() {
     }
     set_repeat_and_linear();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gfx_keep_glyph_ink(rgba, width, height);
     std::free(rgb);
     std::free(rgba);
     return 1;

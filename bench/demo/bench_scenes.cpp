@@ -143,7 +143,7 @@ BENCHMARK(BM_Scene)
     ->Args({1000, 0})  // 6 the greetings
     ->Args({1240, 0})  // 7 the finale, no grid
     ->Args({1440, 0})  // 7 the finale, 7 x 7 grid
-    ->Args({1520, 0})  // 7 the closing part before the wipe: a frame or two at most
+    ->Args({1520, 0})  // 7 the closing part before the wipe: its first three frames
     ->Args({1520, 1})  // 7 the closing part as it plays, after the wipe
     // CPU is the whole process's, the renderer's worker threads included: a
     // figure that other work on a shared machine changes less than the rate.

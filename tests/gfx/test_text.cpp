@@ -6,7 +6,9 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -183,4 +185,93 @@ TEST_F(Text, BlankTextChangesOnlyTheMatrixMode) {
     const GlState before = snapshot();
     gfx_draw_glyph(' ');
     expect_same_state(before, snapshot());
+}
+
+// --- the part of a glyph cell a letter can colour --------------------------
+
+// What GL_LINEAR with GL_REPEAT reads at texture coordinates (s, t) of an
+// RGBA texture: whether a texel of non-zero weight has alpha above 0.
+bool inked_sample(const uint8_t* rgba, int width, int height, double s, double t) {
+    const double x = s * width - 0.5, y = t * height - 0.5;
+    const int i = int(std::floor(x)), j = int(std::floor(y));
+    const double fx = x - i, fy = y - j;
+    for (int dj = 0; dj < 2; ++dj)
+        for (int di = 0; di < 2; ++di) {
+            if ((di ? fx : 1 - fx) * (dj ? fy : 1 - fy) == 0) continue;
+            const int k = ((i + di) % width + width) % width;
+            const int l = ((j + dj) % height + height) % height;
+            if (rgba[(size_t(l) * width + k) * 4 + 3]) return true;
+        }
+    return false;
+}
+
+// A 60 x 60 texture: cells of 10 texels, the grid 0.6 texel lower.
+TEST(GlyphInk, TheInkAndTheTexelTheFilterReachesWithinTheCell) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 2>> ink;  // texels x, y with alpha 255
+        int cell;
+        bool empty;
+        double left, right, top, bottom;  // texels
+    };
+    const Case cases[] = {
+        {"no ink", {}, 0, true, 0, 0, 0, 0},
+        {"one texel", {{25, 25}}, 14, false, 24, 27, 24, 27},
+        {"two texels", {{22, 29}, {27, 23}}, 14, false, 21, 29, 22, 30.6},
+        {"at the window's corner", {{20, 21}}, 14, false, 20, 22, 20.6, 23},
+        {"the next cell's first texel, which the filter mixes in",
+         {{30, 25}},
+         14,
+         false,
+         29,
+         30,
+         24,
+         27},
+        {"beyond the filter's reach", {{31, 25}, {25, 32}}, 14, true, 0, 0, 0, 0},
+        {"the bottom row wrapping to the top", {{5, 0}}, 30, false, 4, 7, 59, 60.6},
+        {"the last column's own texel", {{59, 55}}, 35, false, 58, 60, 54, 57},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgba(60 * 60 * 4, 0);
+        for (const auto& xy : c.ink) rgba[(size_t(xy[1]) * 60 + xy[0]) * 4 + 3] = 255;
+        const GfxGlyphInk ink = gfx_glyph_ink(rgba.data(), 60, 60, c.cell);
+        EXPECT_EQ(ink.empty, int(c.empty)) << c.name;
+        if (c.empty || ink.empty) continue;
+        EXPECT_NEAR(ink.left * 60, c.left, 1e-4) << c.name;
+        EXPECT_NEAR(ink.right * 60, c.right, 1e-4) << c.name;
+        EXPECT_NEAR(ink.top * 60, c.top, 1e-4) << c.name;
+        EXPECT_NEAR(ink.bottom * 60, c.bottom, 1e-4) << c.name;
+    }
+}
+
+// On the production's font: no sample of a cell that can show ink lies
+// outside its box, and the boxes leave out most of each cell.
+TEST(GlyphInk, EveryInkedSampleOfTheFontLiesInItsBox) {
+    int width = 0, height = 0;
+    uint8_t* rgb = gfx_load_jpeg(ZK_SOURCE_DIR "/data/fontsor2smuut.jpg", &width, &height);
+    ASSERT_NE(rgb, nullptr) << gfx_error();
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        std::memcpy(&rgba[i * 4], rgb + i * 3, 3);
+        rgba[i * 4 + 3] = gfx_font_alpha(rgb[i * 3] + rgb[i * 3 + 1] + rgb[i * 3 + 2]);
+    }
+    std::free(rgb);
+    double boxes = 0;
+    for (int cell = 0; cell < 36; ++cell) {
+        const GfxGlyphInk ink = gfx_glyph_ink(rgba.data(), width, height, cell);
+        ASSERT_EQ(ink.empty, 0) << "cell " << cell;
+        boxes += double(ink.right - ink.left) * double(ink.bottom - ink.top) / (kSixth * kSixth);
+        const double left = (cell % 6) * kSixth, top = (cell / 6) * kSixth + 0.01;
+        // Four samples a texel across the window, as the whole quad reads it.
+        const int steps = 4 * width / 6;
+        int outside = 0;
+        for (int b = 0; b <= steps; ++b)
+            for (int a = 0; a <= steps; ++a) {
+                const double s = left + kSixth * a / steps, t = top + kSixth * b / steps;
+                if (!inked_sample(rgba.data(), width, height, s, t)) continue;
+                outside += s < ink.left || s > ink.right || t < ink.top || t > ink.bottom;
+            }
+        EXPECT_EQ(outside, 0) << "cell " << cell;
+    }
+    EXPECT_LT(boxes / 36, 0.45) << "the boxes' mean share of their cells";
 }
