@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -116,15 +117,11 @@ GfxGlyphInk gfx_glyph_ink(const uint8_t* rgba, int width, int height, int cell) 
     const double bottom = top + kCellSize * height;
     // Linear filtering lets texel k colour the samples between k - 0.5 and
     // k + 1.5: every texel that can reach the window is read.
-    int k_min = 0, k_max = -1, j_min = 0, j_max = -1;
+    int k_min = INT_MAX, k_max = INT_MIN, j_min = INT_MAX, j_max = INT_MIN;
     for (int j = int(std::floor(top)) - 1; j <= int(std::ceil(bottom)); ++j) {
         const uint8_t* line = rgba + size_t(wrapped(j, height)) * size_t(width) * 4;
         for (int k = int(std::floor(left)) - 1; k <= int(std::ceil(right)); ++k) {
             if (line[size_t(wrapped(k, width)) * 4 + 3] == 0) continue;
-            if (k_max < k_min) {
-                k_min = k_max = k;
-                j_min = j_max = j;
-            }
             k_min = std::min(k_min, k);
             k_max = std::max(k_max, k);
             j_min = std::min(j_min, j);
@@ -136,7 +133,6 @@ GfxGlyphInk gfx_glyph_ink(const uint8_t* rgba, int width, int height, int cell) 
     // the window so that nothing is sampled that the whole quad would not.
     const double l = std::max(left, k_min - 1.0), r = std::min(right, k_max + 2.0);
     const double t = std::max(top, j_min - 1.0), b = std::min(bottom, j_max + 2.0);
-    if (r <= l || b <= t) return ink;
     ink.left = float(l / width);
     ink.right = float(r / width);
     ink.top = float(t / height);
