@@ -350,7 +350,8 @@ extern "C" {
 // again"), from the click or key handler itself, so that the browser lets
 // the audio output start. `seek_seconds` > 0 renders that much of the song
 // silently first and starts the pictures there (for checking the end
-// without waiting two minutes). Returns 1, or 0 after telling the page why.
+// without waiting two minutes); a seek at or past the production's end is
+// refused. Returns 1, or 0 after telling the page why.
 EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     if (phase == WEB_WAITING || phase == WEB_RUNNING) return 1;
     const size_t length = web_read_module();
@@ -380,9 +381,25 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     if (seek_seconds > 0.0) {
         // Whole device buffers, as the audio callback renders them; the heard
         // clock then starts at the song frame where they end.
+        // The song bounds the work: a seek of any size, even one too large
+        // for an integer, renders at most up to the end, all in this click.
         static int16_t discard[2 * DEMO_DEVICE_FRAMES];
-        const int buffers = int(seek_seconds * DEMO_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
-        for (int i = 0; i < buffers; ++i) snd_render(discard, DEMO_DEVICE_FRAMES);
+        const double seek_frames = seek_seconds * DEMO_OUTPUT_RATE;
+        double rendered = 0.0;
+        while (rendered + DEMO_DEVICE_FRAMES <= seek_frames) {
+            snd_render(discard, DEMO_DEVICE_FRAMES);
+            rendered += DEMO_DEVICE_FRAMES;
+            if (demo_song_ended(pt_position())) {
+                web_stop_sound();
+                char line[200];
+                std::snprintf(line, sizeof line,
+                              "The address asks to start %g s into the song, but the production "
+                              "ends about %.1f s in: give a smaller ?seek=.",
+                              seek_seconds, rendered / DEMO_OUTPUT_RATE);
+                web_fail(line);
+                return 0;
+            }
+        }
     }
     if (!pt_start(1)) {
         web_stop_sound();
