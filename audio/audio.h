@@ -70,12 +70,9 @@ int snd_open(int rate, int frames);
 // The device half of snd_open: opens it and fills the table's device entries
 // and the voice operations; 0 (table left empty) when SDL refuses the device.
 int snd_sdl_install(int rate, int frames);
-// SDL_OpenAudio with our request (stereo, snd_sdl_sample_format, callback
-// snd_audio_callback, no obtained format asked for). 1 or 0.
+// SDL_OpenAudio with our request (stereo, signed 16-bit at every rate,
+// callback snd_audio_callback, no obtained format asked for). 1 or 0.
 int snd_sdl_open_device(int rate, int frames);
-// The sample format asked of the device: signed 16-bit (AUDIO_S16LSB) at
-// every rate, since the callback always writes signed 16-bit frames.
-uint16_t snd_sdl_sample_format(int rate);
 
 // Starts playback: with a device, un-pauses it (the callback then clocks the
 // sequencer); otherwise starts an SDL timer running one tick every

@@ -32,18 +32,13 @@ void sdl_nothing() {}  // the device starts paused; pt_start un-pauses it
 
 }  // namespace
 
-uint16_t snd_sdl_sample_format(int rate) {
-    (void)rate;
-    // Signed 16-bit at every rate: the callback always writes two signed
-    // 16-bit samples per frame, so asking for 8-bit below 44100 Hz would
-    // have the device misread them. SDL converts to what the device wants.
-    return AUDIO_S16LSB;
-}
-
 int snd_sdl_open_device(int rate, int frames) {
     SDL_AudioSpec request = {};
     request.freq = rate;
-    request.format = snd_sdl_sample_format(rate);
+    // Signed 16-bit at every rate: the callback always writes two signed
+    // 16-bit samples per frame, so asking for 8-bit below 44100 Hz would
+    // have the device misread them. SDL converts to what the device wants.
+    request.format = AUDIO_S16LSB;
     request.channels = 2;
     request.samples = uint16_t(frames);
     request.callback = snd_audio_callback;

@@ -93,13 +93,6 @@ TEST(AudioDevice, MixerFailureLeavesTheTableAsItWas) {
     SDL_Quit();
 }
 
-TEST(AudioDevice, SignedSixteenBitIsAskedForAtEveryRate) {
-    // The callback writes signed 16-bit frames whatever the rate, so the
-    // device must be asked for them; SDL converts for the hardware.
-    for (int rate : {8000, 22050, 44100, 48000})
-        EXPECT_EQ(snd_sdl_sample_format(rate), AUDIO_S16LSB) << rate;
-}
-
 TEST(AudioDevice, OpensPausedAndClocksTheSongOnceStarted) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_AUDIO);
