@@ -296,7 +296,9 @@ TEST(Letterbox, TheLargest4By3BoxCentred) {
         {1000, 500, {167, 0, 666, 500}},     // odd leftovers round down
         {801, 600, {0, 0, 800, 600}},        // one spare column stays on the right
         {3, 2, {0, 0, 2, 2}},                // tiny windows still get a box
-        {1, 1, {0, 0, 1, 0}},
+        {1, 1, {0, 0, 1, 1}},                // too small for 4:3: one pixel of picture
+        {1, 100, {0, 49, 1, 1}},
+        {100, 1, {49, 0, 1, 1}},
         {0, 480, {0, 0, 0, 480}},  // nothing to draw in
     };
     for (const auto& c : cases) {
@@ -306,6 +308,11 @@ TEST(Letterbox, TheLargest4By3BoxCentred) {
         EXPECT_EQ(b.y, c.box.y) << what;
         EXPECT_EQ(b.width, c.box.width) << what;
         EXPECT_EQ(b.height, c.box.height) << what;
+        if (c.width > 0 && c.height > 0) {
+            EXPECT_GT(demo_line_scale(b), 0.0f) << what << ": outlines of width 0";
+            EXPECT_LE(b.x + b.width, c.width) << what;
+            EXPECT_LE(b.y + b.height, c.height) << what;
+        }
     }
 }
 
