@@ -36,13 +36,13 @@ extern DemoSongView demo_song;
 
 // The per-run state the scenes share; one instance for the whole run.
 struct DemoState {
-    float demo_time;       // the song time the frame shows, in seconds, set by demo_frame_at
-    int quit;              // 1 ends the frame loop after the current frame
-    float scene_mark_a;    // scene clocks: written by alternate scenes at the end of
-    float scene_mark_b;    //   each frame they draw, read by the scene after them
-    float kick_level;      // scene 4's sideways kick of the front picture
-    float kick_time;       //   and the demo time of its last accepted trigger
-    int end_scene_on;      // scene 7: 1 once the closing wipe has happened, never cleared
+    float demo_time;     // the song time the frame shows, in seconds, set by demo_frame_at
+    int quit;            // 1 ends the frame loop after the current frame
+    float scene_mark_a;  // scene clocks: written by alternate scenes at the end of
+    float scene_mark_b;  //   each frame they draw, read by the scene after them
+    float kick_level;    // scene 4's sideways kick of the front picture
+    float kick_time;     //   and the demo time of its last accepted trigger
+    int end_scene_on;    // scene 7: 1 once the closing wipe has happened, never cleared
 };
 
 // The initial values of every field.

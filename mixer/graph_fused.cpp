@@ -517,5 +517,6 @@ void mix_render_fused_graph(const FusedGraph&, int, int32_t, int16_t*, bool) {}
 // feedback; the records keep the resonance, and whether it is in use is read
 // here, where the loop's own assumption is.
 bool mix_fused_graph_fits(const FusedGraph& g) {
-    return !fx_detail::resonant(*g.short_echo->filter) && !fx_detail::resonant(*g.long_echo->filter);
+    return !fx_detail::resonant(*g.short_echo->filter) &&
+           !fx_detail::resonant(*g.long_echo->filter);
 }
