@@ -122,6 +122,6 @@ void snd_latency_stop();
 // The latency in microseconds, as above. Main thread.
 int64_t snd_output_latency_us();
 // The song frame the listener hears `ahead_us` microseconds from now
-// (snd_heard_frame_at with the device's rate and the latency above). Main
-// thread.
+// (snd_heard_frame_at with the device's rate, the latency above and the
+// look-ahead). Main thread.
 double snd_heard_frame_now(int64_t ahead_us = 0);

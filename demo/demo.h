@@ -54,7 +54,9 @@ void demo_state_init(DemoState& state);
 // buffers or read events. Needs a current GL context and a loaded song.
 void demo_frame(DemoState& state, uint32_t clock_ms);
 // The same frame body at a demo time given directly in seconds: for the
-// video export, whose frame times k / fps are finer than a millisecond.
+// video export, whose frame times k / fps are finer than a millisecond, and
+// the frame loops, whose time is the song as heard. A time that is not a
+// number (NaN, infinite) keeps the last frame's demo time.
 void demo_frame_at(DemoState& state, float demo_time);
 
 // Where the 4:3 picture lies in a drawable of width x height pixels: the

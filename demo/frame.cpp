@@ -2,6 +2,8 @@
 // the SDL frame loop and the video-export tool run exactly the same code.
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "demo/demo.h"
 #include "demo/production.h"
 
@@ -39,7 +41,9 @@ void demo_frame(DemoState& state, uint32_t clock_ms) {
 }
 
 void demo_frame_at(DemoState& state, float demo_time) {
-    state.demo_time = demo_time;
+    // A time that is not a number would cut a running pulse short and stay in
+    // a scene mark: such a frame shows the last frame's time again.
+    if (std::isfinite(demo_time)) state.demo_time = demo_time;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
