@@ -148,6 +148,15 @@ bool driver_is(const char* name, const char* const* names) {
 
 }  // namespace
 
+const char* snd_latency_source() {
+#if defined(ZK_HAVE_PULSE)
+    return "the sound server's own report (PulseAudio, PipeWire), else one device buffer";
+#else
+    return "one device buffer (93 ms): built without libpulse-dev, so PulseAudio and "
+           "PipeWire are not asked";
+#endif
+}
+
 int snd_set_latency_override_ms(int ms) {
     if (ms < SND_LATENCY_OVERRIDE_MIN_MS || ms > SND_LATENCY_OVERRIDE_MAX_MS) return 0;
     override_us.store(int64_t(ms) * 1000, std::memory_order_relaxed);
