@@ -108,6 +108,11 @@ constexpr int SND_LATENCY_OVERRIDE_MAX_MS = 1000;
 // before snd_latency_start.
 int snd_set_latency_override_ms(int ms);
 
+// Where this build takes the output's latency from when the user gives none
+// (for --version): the sound server's report, or, in a build made without
+// libpulse-dev, one device buffer.
+const char* snd_latency_source();
+
 // After snd_open: the latency the heard clock uses is the user's override,
 // else what the sound server reports (asked a few times a second when SDL
 // plays through PulseAudio or PipeWire), else one device buffer of the
@@ -119,6 +124,6 @@ void snd_latency_stop();
 // The latency in microseconds, as above. Main thread.
 int64_t snd_output_latency_us();
 // The song frame the listener hears `ahead_us` microseconds from now
-// (snd_heard_frame_at with the device's rate and the latency above). Main
-// thread.
+// (snd_heard_frame_at with the device's rate, the latency above and the
+// look-ahead). Main thread.
 double snd_heard_frame_now(int64_t ahead_us = 0);

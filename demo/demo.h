@@ -53,7 +53,8 @@ void demo_state_init(DemoState& state);
 // One frame's body at `demo_time` seconds (the song time it shows): clear,
 // camera and base model-view matrix, the timeline, then the end-of-frame
 // step. Does not swap buffers or read events. Needs a current GL context and
-// a bound song.
+// a bound song. A time that is not a number (NaN, infinite) keeps the last
+// frame's demo time.
 void demo_frame_at(DemoState& state, float demo_time);
 
 // Where the 4:3 picture lies in a drawable of width x height pixels: the

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "demo/demo.h"
 #include "demo/production.h"
@@ -40,7 +41,9 @@ float demo_seconds_since(uint32_t origin_ms, uint32_t clock_ms) {
 }
 
 void demo_frame_at(DemoState& state, float demo_time) {
-    state.demo_time = demo_time;
+    // A time that is not a number would cut a running pulse short and stay in
+    // a scene mark: such a frame shows the last frame's time again.
+    if (std::isfinite(demo_time)) state.demo_time = demo_time;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);

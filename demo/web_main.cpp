@@ -27,6 +27,7 @@
 #include <GL/gl.h>
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -138,7 +139,7 @@ double web_heard_frame(int64_t ahead_us) {
     const double queued = EM_ASM_DOUBLE({
         var audio = SDL.audio;
         var context = SDL.audioContext;
-        if (!audio || !context) return 0;
+        if (!audio || !context) return NaN;  // no reading: the clock keeps its last
         // The moment of the context's clock that leaves the output now. The
         // output's own timestamp says it best, but only while it is fresh:
         // after a frozen tab Chromium's first one has no performance time,
@@ -156,6 +157,7 @@ double web_heard_frame(int64_t ahead_us) {
         }
         return audio.nextPlayTime - heard;
     }, kStampFreshestMs);
+    // A queue that is not a number is no reading: the heard clock keeps its last.
     return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, DEMO_OUTPUT_RATE);
 }
 
@@ -204,7 +206,7 @@ void web_watch_presentation() {
 // Draws this frame's probe when it is due, and returns the median time from
 // a frame callback to the screen in microseconds, -1 while not known.
 int64_t web_presentation_us(int64_t now_us) {
-    return int64_t(EM_ASM_DOUBLE(
+    const double us = EM_ASM_DOUBLE(
         {
             var watch = SDL.zkPresent;
             if (!watch || !watch.holder) return -1;
@@ -223,7 +225,9 @@ int64_t web_presentation_us(int64_t now_us) {
             var sorted = watch.samples.slice().sort(function(a, b) { return a - b; });
             return sorted[sorted.length >> 1] * 1000;
         },
-        double(now_us), kProbeEveryFrames));
+        double(now_us), kProbeEveryFrames);
+    // The browser's figure only when it is one: a NaN would not convert.
+    return std::isfinite(us) && us >= 0.0 && us < kProbeLongestMs * 1000.0 ? int64_t(us) : -1;
 }
 
 // Every buffer source the audio context makes is kept until it ends, so that

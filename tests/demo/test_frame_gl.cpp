@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,29 @@ TEST_F(Frames, AWindowTooSmallForTheBoxStillDrawsWithOutlines) {
     }
     glViewport(0, 0, 640, 480);
     gfx_set_line_scale(1.0f);
+}
+
+// A frame given a demo time that is not a number (a clock misread) keeps the
+// last frame's time: no scene mark, kick or pulse takes the NaN in, so the
+// frames after it go on as if it had never come.
+TEST_F(Frames, ATimeThatIsNotANumberKeepsTheLastFramesTime) {
+    for (uint32_t position : {61u, 340u, 1500u}) {
+        hold_song_at(position);
+        DemoState state;
+        demo_state_init(state);
+        demo_pulse_reset();
+        demo_frame_at(state, 5.0f);
+        for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()}) {
+            demo_frame_at(state, bad);
+            EXPECT_EQ(state.demo_time, 5.0f) << position;
+        }
+        demo_frame_at(state, 5.1f);
+        EXPECT_EQ(state.demo_time, 5.1f) << position;
+        for (float v : {state.scene_mark_a, state.scene_mark_b, state.kick_level, state.kick_time})
+            EXPECT_TRUE(std::isfinite(v)) << position;
+        for (int sample : {18, 19}) EXPECT_TRUE(std::isfinite(demo_pulse(sample, 5.2f))) << position;
+    }
 }
 
 TEST_F(Frames, FrameAtPosition1550EndsTheProduction) {

@@ -2,9 +2,11 @@
 // and the letterbox of its picture: what a user types and sees before
 // anything opens.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,8 +113,21 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
 
     const Parsed version = parse({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "zorvandu " ZK_VERSION "\n");
     EXPECT_EQ(version.err, "");
+    // The version, then which latency source this build has: a build without
+    // libpulse-dev must say so, since its pictures are timed by a guess.
+    const std::string first = "zorvandu " ZK_VERSION "\n", second = "sound latency: ";
+    ASSERT_EQ(version.out.substr(0, first.size() + second.size()), first + second);
+    const std::string source = version.out.substr(first.size() + second.size());
+    EXPECT_EQ(std::count(source.begin(), source.end(), '\n'), 1) << source;
+#if defined(ZK_HAVE_PULSE)
+    EXPECT_NE(source.find("sound server"), std::string::npos) << source;
+    EXPECT_EQ(source.find("without libpulse-dev"), std::string::npos) << source;
+#else
+    EXPECT_NE(source.find("one device buffer (93 ms): built without libpulse-dev"),
+              std::string::npos)
+        << source;
+#endif
 }
 
 TEST(Options, AMistypedCommandLineGetsOneLineAndTheUsage) {

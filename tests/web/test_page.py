@@ -345,6 +345,20 @@ class OutputClockTest(ServedPageTest):
                     b.evaluate("delete SDL.audioContext.getOutputTimestamp")
                     self.assertGreater(behind, 0.15)
                     self.assertLess(behind, 0.6)
+            # A moment of the output's clock that is not a number at all is no
+            # reading: the pictures hold where they were (once they went to the
+            # end of the queue and stayed there), then go on with the sound.
+            with self.subTest("an infinite timestamp"):
+                b.evaluate("SDL.audioContext.getOutputTimestamp = () => "
+                           "({contextTime: Infinity, performanceTime: performance.now()})")
+                time.sleep(0.3)
+                held = b.evaluate("Module._web_shown_behind_rendered()")
+                b.evaluate("delete SDL.audioContext.getOutputTimestamp")
+                self.assertGreater(held, 0.15)
+                time.sleep(0.5)
+                behind = b.evaluate("Module._web_shown_behind_rendered()")
+                self.assertGreater(behind, 0.15)
+                self.assertLess(behind, 0.6)
             self.assertEqual(quiet_errors(b), [])
 
 
