@@ -43,7 +43,7 @@ int demo_main(int argc, char** argv) {
     if (!demo_startup(options)) return 1;
     state.time_origin = SDL_GetTicks();
 
-    demo_run_frames(state);
+    demo_run_frames(state, options.adaptive_resolution);
 
     demo_shutdown();
     SDL_Quit();

@@ -87,3 +87,12 @@ int demo_resolution_frame(DemoResolution& r, int64_t interval_us, int64_t displa
     change_step(r, r.step - 1);
     return 1;
 }
+
+void demo_scaled_size(int width, int height, float scale, int* scaled_width, int* scaled_height) {
+    const auto side = [scale](int full) {
+        const int s = int(float(full) * scale + 0.5f);
+        return s < 1 ? 1 : (s > full && full > 0 ? full : s);
+    };
+    *scaled_width = side(width);
+    *scaled_height = side(height);
+}

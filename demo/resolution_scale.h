@@ -61,3 +61,7 @@ float demo_resolution_scale(const DemoResolution& r);
 // queue in the browser: no step up then.
 int demo_resolution_frame(DemoResolution& r, int64_t interval_us, int64_t display_us,
                           int64_t screen_us);
+
+// The part of a box of width x height pixels a frame at `scale` is drawn in:
+// each side in proportion, rounded, at least one pixel.
+void demo_scaled_size(int width, int height, float scale, int* scaled_width, int* scaled_height);

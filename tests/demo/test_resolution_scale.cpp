@@ -112,7 +112,9 @@ TEST(ResolutionScale, FollowsTheLoadOfEachMachine) {
             for (size_t i = 0; i < run.changes.size(); ++i) {
                 lowest = std::max(lowest, run.changes[i].step);
                 EXPECT_LE(run.changes[i].step, DEMO_SCALE_STEPS - 1);  // never below 0.5
-                if (i > 0) EXPECT_GE(run.changes[i].at_us - run.changes[i - 1].at_us, kSecondUs);
+                if (i > 0) {
+                    EXPECT_GE(run.changes[i].at_us - run.changes[i - 1].at_us, kSecondUs);
+                }
             }
             const int i = paced ? 0 : 1;
             if (c.lowest_step[i] == 0) {
@@ -121,7 +123,9 @@ TEST(ResolutionScale, FollowsTheLoadOfEachMachine) {
                 EXPECT_GE(lowest, c.lowest_step[i]);
             }
             // -1: it may rest on either side of the step's edge.
-            if (c.final_step[i] >= 0) EXPECT_EQ(run.final_step, c.final_step[i]);
+            if (c.final_step[i] >= 0) {
+                EXPECT_EQ(run.final_step, c.final_step[i]);
+            }
             EXPECT_LE(int(run.changes.size()), c.most_changes);
             EXPECT_LE(late_share(run), c.most_late_share);
         }
