@@ -15,8 +15,10 @@ constexpr int64_t kRoomUs = 2 * kSecondUs;
 constexpr int64_t kTrialUs = 4 * kSecondUs;
 constexpr int64_t kLongestTrialWaitUs = 32 * kSecondUs;
 // Longer than this between two frames is a stall (the window dragged, the
-// tab hidden, the machine swapping): no account of the drawing's cost.
-constexpr int64_t kStallUs = 250000;
+// tab hidden, the machine swapping): no account of the drawing's cost. Up to
+// it a frame is the drawing's own, however slow: a software renderer on a
+// large screen takes a third of a second for one.
+constexpr int64_t kStallUs = 1000000;
 // Late: more than a fifth over the display's interval, which rides over a
 // display's and a clock's jitter but not over a missed refresh.
 bool is_late(int64_t interval_us, int64_t display_us) { return interval_us * 5 > display_us * 6; }

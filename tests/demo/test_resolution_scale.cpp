@@ -134,7 +134,9 @@ TEST(ResolutionScale, FollowsTheLoadOfEachMachine) {
 
 TEST(ResolutionScale, NeverBelowHalfSizeHoweverSlow) {
     for (bool paced : {true, false}) {
-        const Played run = play(costs(40000, 150000), paced, 30);
+        // Up to 400 ms a frame at full size, as llvmpipe on a 2560 x 1440
+        // screen of a busy machine.
+        const Played run = play(costs(40000, 360000), paced, 40);
         EXPECT_EQ(run.final_step, DEMO_SCALE_STEPS - 1);
         ASSERT_EQ(run.changes.size(), size_t(DEMO_SCALE_STEPS - 1)) << describe(run);
         for (size_t i = 1; i < run.changes.size(); ++i)
