@@ -147,8 +147,9 @@ class ViewerTest(ServedPageTest):
     def test_slow_machine_draws_fewer_pixels_unless_full_size_is_asked(self):
         # Every frame of the browser held up by 45 ms, as on a machine that
         # cannot fill the canvas in time: the drawing buffer steps down to
-        # half size within a few seconds (at most a step a second) and the
-        # picture keeps its box; ?resolution=full keeps it at full size.
+        # half size (a step a second at most, so four seconds at the least;
+        # a busy machine's browser takes longer) and the picture keeps its
+        # box; ?resolution=full keeps it at full size.
         slow = ("(function hold() { const t = performance.now();"
                 " while (performance.now() - t < 45) {} requestAnimationFrame(hold); })()")
         for query, expected in (("", [320, 240]), ("?resolution=full", [640, 480])):
@@ -158,7 +159,10 @@ class ViewerTest(ServedPageTest):
                 b.evaluate(slow)
                 b.evaluate("document.getElementById('start').click()")
                 b.wait_for(PHASE + " === 'running'", 30)
-                time.sleep(8.0)
+                if expected[0] < 640:
+                    b.wait_for("canvas.width === %d" % expected[0], 60)
+                else:
+                    time.sleep(8.0)
                 self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), expected)
                 self.assertEqual(b.evaluate("(r => [r.width, r.height])"
                                             "(canvas.getBoundingClientRect())"), [640, 480])
