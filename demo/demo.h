@@ -189,6 +189,9 @@ struct DemoOptions {
     // latency for a device that misreports it, 0..1000; -1 when not given
     // (then measured).
     int audio_latency_ms = -1;
+    // --resolution full|adaptive: 1 (the default) lets the drawing size
+    // follow the frame time, 0 keeps every frame at full size.
+    int adaptive_resolution = 1;
 };
 
 // Parses argv (and the two variables through `environment`, getenv's
@@ -252,8 +255,11 @@ int demo_startup(const DemoOptions& options);
 int demo_open_window(int windowed);
 
 // Before each frame: the picture's box as viewport and scissor, black bars
-// around it.
-void demo_window_begin_frame();
+// around it; at a scale below 1 the frame goes into that share of the box.
+void demo_window_begin_frame(float scale);
+// After each frame, before the swap: a frame drawn at a scale below 1 is
+// stretched over the whole box.
+void demo_window_end_frame(float scale);
 
 // The window was resized to width x height (SDL_VIDEORESIZE): the drawable
 // follows it.
@@ -263,7 +269,9 @@ void demo_window_resized(int width, int height);
 // it is on the screen (the heard clock), swap, drain the events (a key press,
 // mouse-button press or close request sets quit; a resize is followed),
 // until quit is set; after the song's end, waits until that end is heard.
-void demo_run_frames(DemoState& state);
+// With `adaptive_resolution` the frames are drawn smaller while the machine
+// cannot draw them at full size in time (resolution_scale.h).
+void demo_run_frames(DemoState& state, int adaptive_resolution);
 
 // Stops playback and closes the audio device (before SDL_Quit).
 void demo_shutdown();

@@ -9,6 +9,7 @@
 #include "audio/heard_clock.h"
 #include "demo/demo.h"
 #include "demo/production.h"
+#include "demo/resolution_scale.h"
 
 namespace {
 
@@ -27,17 +28,28 @@ void demo_drain_events(DemoState& state) {
 
 }  // namespace
 
-void demo_run_frames(DemoState& state) {
+void demo_run_frames(DemoState& state, int adaptive_resolution) {
     DemoFramePace pace;
     int64_t ahead_us = 0;
+    // SDL 1.2 does not tell the screen's refresh rate, and Xvfb has none:
+    // a frame is in time when it takes at most a 60th of a second.
+    DemoResolution resolution;
+    demo_resolution_reset(resolution, adaptive_resolution);
+    int64_t last_frame_us = -1;
     do {
-        demo_window_begin_frame();
+        const float scale = demo_resolution_scale(resolution);
+        demo_window_begin_frame(scale);
         ahead_us = demo_frame_ahead_us(pace, snd_now_us());
         const double heard = snd_heard_frame_now(ahead_us);
         snd_heard_look(heard);
         demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
+        demo_window_end_frame(scale);
         SDL_GL_SwapBuffers();
         demo_drain_events(state);
+        const int64_t now_us = snd_now_us();
+        if (last_frame_us >= 0)
+            demo_resolution_frame(resolution, now_us - last_frame_us, DEMO_TARGET_INTERVAL_US, -1);
+        last_frame_us = now_us;
     } while (!state.quit);
     // The last frame saw the song's end that much before it is heard.
     if (demo_song_ended(snd_heard_position())) SDL_Delay(uint32_t(ahead_us / 1000));

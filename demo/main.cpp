@@ -42,7 +42,7 @@ int demo_main(int argc, char** argv) {
 
     if (!demo_startup(options)) return 1;
 
-    demo_run_frames(state);
+    demo_run_frames(state, options.adaptive_resolution);
 
     demo_shutdown();
     SDL_Quit();

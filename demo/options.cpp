@@ -15,7 +15,7 @@
 namespace {
 
 const char usage_text[] =
-    "usage: zorvandu [--window] [--data DIR] [--audio-latency MS]\n"
+    "usage: zorvandu [--window] [--data DIR] [--audio-latency MS] [--resolution full|adaptive]\n"
     "       zorvandu --help | --version\n"
     "Plays the production full screen at the screen's own resolution, from the\n"
     "start to its end; a key press, a click or closing the window ends it early.\n"
@@ -25,6 +25,9 @@ const char usage_text[] =
     "  --audio-latency MS  the sound output's latency in milliseconds, for devices that "
     "misreport it (default: measured)\n"
     "                      (also ZORVANDU_AUDIO_LATENCY_MS=MS)\n"
+    "  --resolution full|adaptive\n"
+    "                      adaptive (the default) draws fewer pixels while the machine\n"
+    "                      cannot draw 60 frames a second at full size; full never does\n"
     "  --help              this text\n"
     "  --version           the version, and where the sound's latency is taken from\n";
 
@@ -64,6 +67,15 @@ int demo_parse_options(int argc, char** argv, const char* (*environment)(const c
         }
         if (arg == "--window") {
             options->window = 1;
+        } else if (arg == "--resolution") {
+            if (i + 1 >= argc) return usage_error(err, arg + " needs a value");
+            const std::string value = argv[++i];
+            if (value == "full")
+                options->adaptive_resolution = 0;
+            else if (value == "adaptive")
+                options->adaptive_resolution = 1;
+            else
+                return usage_error(err, "--resolution takes full or adaptive, not \"" + value + "\"");
         } else if (arg == "--data" || arg == "--audio-latency") {
             if (i + 1 >= argc) return usage_error(err, arg + " needs a value");
             const char* value = argv[++i];

@@ -33,6 +33,7 @@
 
 #include "demo/demo.h"
 #include "demo/production.h"
+#include "demo/resolution_scale.h"
 #include "gfx/gfx.h"
 #include "audio/audio.h"
 #include "audio/heard_clock.h"
@@ -50,7 +51,21 @@ WebPhase phase = WEB_TITLE;
 DemoState state;
 uint32_t waiting_since_ms = 0;
 DemoFramePace frame_pace;  // each run starts afresh
+// The canvas's full size (its box on the screen in device pixels), and the
+// drawing buffer's, which is smaller while the frames are drawn at a scale:
+// the browser stretches it over the box.
 int canvas_width = 640, canvas_height = 480;
+int drawing_width = 640, drawing_height = 480;
+
+// The drawing size follows the frame time unless the address says
+// ?resolution=full (the page tells web_set_resolution).
+int resolution_adaptive = 1;
+DemoResolution resolution;  // each run starts afresh
+int64_t last_frame_us = -1;
+// The shortest time between the browser's frame callbacks since the page
+// loaded (the cards between runs draw next to nothing): the display's
+// interval, as demo_display_interval_us bounds it.
+int64_t shortest_interval_us = 0;
 
 // Buffers Emscripten's SDL keeps queued: two while the page is shown (close
 // to a sound card's latency). While it is hidden the browser runs timers
@@ -288,8 +303,28 @@ void web_set_queue_depth() {
     });
 }
 
+// The drawing buffer at the scale the controller asks for, the viewport and
+// the outlines' widths with it.
+void web_apply_drawing_size() {
+    demo_scaled_size(canvas_width, canvas_height, demo_resolution_scale(resolution),
+                     &drawing_width, &drawing_height);
+    EM_ASM(
+        {
+            var canvas = Module["canvas"];
+            if (canvas && (canvas.width != $0 || canvas.height != $1)) {
+                canvas.width = $0;
+                canvas.height = $1;
+            }
+        },
+        drawing_width, drawing_height);
+    glViewport(0, 0, drawing_width, drawing_height);
+    // Outlines keep the production's proportions where the browser
+    // draws wide lines (WebGL may clamp them to one pixel).
+    gfx_set_line_scale(float(drawing_height) / 480.0f);
+}
+
 void web_clear() {
-    glViewport(0, 0, canvas_width, canvas_height);
+    glViewport(0, 0, drawing_width, drawing_height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -308,12 +343,16 @@ void web_wait_step() {
     }
 }
 
-void web_run_step() {
-    glViewport(0, 0, canvas_width, canvas_height);
-    const int64_t now_us = int64_t(emscripten_get_now() * 1000.0);
+void web_run_step(int64_t now_us) {
     // The song as heard in the middle of this frame's time on the screen.
     int64_t ahead_us = demo_frame_ahead_us(frame_pace, now_us) + kBrowserCompositingUs;
     const int64_t shown_us = web_presentation_us(now_us);
+    if (last_frame_us >= 0 &&
+        demo_resolution_frame(resolution, now_us - last_frame_us,
+                              demo_display_interval_us(shortest_interval_us), shown_us))
+        web_apply_drawing_size();
+    last_frame_us = now_us;
+    glViewport(0, 0, drawing_width, drawing_height);
     if (shown_us >= 0) ahead_us = shown_us + frame_pace.interval_us / 2;
     const double heard = web_heard_frame(ahead_us);
     web_shown_frame = heard;
@@ -335,9 +374,15 @@ void web_run_step() {
 
 // The browser's frame callback: one state step, then back to the browser.
 void web_frame() {
+    static int64_t last_callback_us = -1;
+    const int64_t now_us = int64_t(emscripten_get_now() * 1000.0);
+    const int64_t interval_us = last_callback_us >= 0 ? now_us - last_callback_us : 0;
+    if (interval_us > 0 && (shortest_interval_us == 0 || interval_us < shortest_interval_us))
+        shortest_interval_us = interval_us;
+    last_callback_us = now_us;
     switch (phase) {
         case WEB_WAITING: web_wait_step(); break;
-        case WEB_RUNNING: web_run_step(); break;
+        case WEB_RUNNING: web_run_step(now_us); break;
         case WEB_TITLE:
         case WEB_ENDED:
         case WEB_FAILED: web_discard_events(); break;
@@ -381,6 +426,9 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     demo_state_init(state);
     demo_pulse_reset();
     frame_pace = DemoFramePace{};
+    demo_resolution_reset(resolution, resolution_adaptive);
+    last_frame_us = -1;
+    web_apply_drawing_size();
     web_watch_presentation();
     if (seek_seconds > 0.0) {
         // Whole device buffers, as the audio callback renders them; the heard
@@ -416,17 +464,23 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     return 1;
 }
 
-// The canvas's drawing-buffer size in pixels, after the page has resized it
-// to fill its letterboxed 4:3 box at the screen's own resolution.
+// The canvas's full size in pixels, after the page has sized its box to
+// fill the letterboxed 4:3 box at the screen's own resolution; the drawing
+// buffer is that at the drawing scale.
 EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
     if (width > 0 && height > 0) {
         canvas_width = width;
         canvas_height = height;
-        // Outlines keep the production's proportions where the browser
-        // draws wide lines (WebGL may clamp them to one pixel).
-        gfx_set_line_scale(float(height) / 480.0f);
+        web_apply_drawing_size();
     }
 }
+
+// 1: the drawing size follows the frame time (the default); 0: every frame
+// at full size (?resolution=full). Counts from the next run.
+EMSCRIPTEN_KEEPALIVE void web_set_resolution(int adaptive) { resolution_adaptive = adaptive ? 1 : 0; }
+
+// The scale the frames are drawn at now (for the page's frame timing).
+EMSCRIPTEN_KEEPALIVE double web_drawing_scale() { return demo_resolution_scale(resolution); }
 
 // The song position (for the page's checks and its progress display).
 EMSCRIPTEN_KEEPALIVE uint32_t web_position() { return pt_position(); }
@@ -445,6 +499,7 @@ EMSCRIPTEN_KEEPALIVE int web_scene() { return demo_scene_number(pt_position()); 
 
 int main() {
     demo_state_init(state);
+    demo_resolution_reset(resolution, resolution_adaptive);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scenes sort their solids by depth
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

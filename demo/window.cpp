@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "demo/demo.h"
-#include "gfx/gfx.h"
+#include "demo/picture_scale.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ void place_picture(int width, int height) {
     drawable_width = width;
     drawable_height = height;
     picture = demo_letterbox(width, height);
-    gfx_set_line_scale(demo_line_scale(picture));
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ void demo_window_resized(int width, int height) {
     if (screen != nullptr) place_picture(screen->w, screen->h);
 }
 
-void demo_window_begin_frame() {
+void demo_window_begin_frame(float scale) {
     const bool bars = picture.width != drawable_width || picture.height != drawable_height;
     if (bars) {
         // The frame's own clear stays inside the picture's box (the scissor
@@ -75,5 +74,7 @@ void demo_window_begin_frame() {
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    glViewport(picture.x, picture.y, picture.width, picture.height);
+    demo_scaled_begin(picture, scale);
 }
+
+void demo_window_end_frame(float scale) { demo_scaled_end(picture, scale); }

@@ -6,14 +6,17 @@ a shared machine does not change much), and the playback clock's cost per
 second of sound (the audio callback's whole work).
 
     python3 bench/web/bench_page.py [--size WxH] [POSITION ...]
-    python3 bench/web/bench_page.py --run WxH
+    python3 bench/web/bench_page.py --run WxH [--full]
 
 Needs build-web/site/ and build-web/checks/ (tools/web/build.sh). Without positions it measures
 one position in each scene and the changing parts of scenes 5 and 7
 (30 140 240 420 640 820 1000 1240 1440 1520), on a 640x480 canvas unless
 --size says otherwise. --run plays the whole production as a viewer sees it
 in a window of W x H CSS pixels (the picture fills it at 4:3) and prints the
-page's own frame times per scene: median, 95th percentile and worst.
+page's own frame times per scene: median, 95th percentile and worst, and the
+share of the scene's frames drawn at each scale of the canvas (the drawing
+size follows the frame time); --full keeps every frame at full size
+(?resolution=full).
 """
 import gzip
 import json
@@ -67,25 +70,32 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def whole_run(site, width, height):
+def whole_run(site, width, height, full):
     with Browser(width, height) as b:
-        b.open(site.url)
+        b.open(site.url + ("?resolution=full" if full else ""))
         b.wait_for("window.zkPage && zkPage.phase === 'title'", 90)
         b.evaluate("document.getElementById('start').click()")
         b.wait_for("zkPage.phase === 'running'", 30)
-        print("whole run at %dx%d (canvas %s), about two minutes ..."
-              % (width, height, b.evaluate("canvas.width + 'x' + canvas.height")), flush=True)
+        print("whole run at %dx%d (canvas %s, %s), about two minutes ..."
+              % (width, height, b.evaluate("canvas.width + 'x' + canvas.height"),
+                 "full size" if full else "adaptive"), flush=True)
         b.wait_for("zkPage.phase === 'ended'", 200, poll=1.0)
         times = json.loads(b.evaluate("JSON.stringify(zkPage.frameTimes)"))
-    print("scene          frames   median ms  95th pct ms  worst ms   median fps")
+        scales = json.loads(b.evaluate("JSON.stringify(zkPage.frameScales)"))
+    steps = ["1.00", "0.85", "0.70", "0.60", "0.50"]
+    print("scene          frames   median ms  95th pct ms  worst ms   median fps   "
+          + "  ".join("%4s" % s for s in steps) + "  (share of frames at each scale, %)")
     for number, name in enumerate(SCENES, 1):
         values = times.get(str(number), [])
         if not values:
             continue
         median = percentile(values, 0.5)
-        print("%d %-11s %7d   %9.1f  %11.1f  %8.1f   %10.1f"
-              % (number, name, len(values), median, percentile(values, 0.95), max(values),
-                 1000 / median))
+        counts = scales.get(str(number), {})
+        total = sum(counts.values()) or 1
+        print("%d %-11s %7d   %9.1f  %11.1f  %8.1f   %10.1f   " % (
+            number, name, len(values), median, percentile(values, 0.95), max(values),
+            1000 / median) + "  ".join("%4.0f" % (100.0 * counts.get(s, 0) / total)
+                                       for s in steps))
 
 
 def main():
@@ -93,10 +103,12 @@ def main():
     if args[:1] in (["-h"], ["--help"]):
         print(__doc__.strip())
         return
-    size, run, positions = (640, 480), None, []
+    size, run, full, positions = (640, 480), None, False, []
     while args:
         arg = args.pop(0)
-        if arg in ("--run", "--size") and args:
+        if arg == "--full":
+            full = True
+        elif arg in ("--run", "--size") and args:
             value = parse_size(args.pop(0))
             if arg == "--run":
                 run = value
@@ -111,7 +123,7 @@ def main():
     if run:
         site = Site(SITE)
         try:
-            whole_run(site, *run)
+            whole_run(site, *run, full)
         finally:
             site.close()
         return

@@ -30,7 +30,11 @@ if [ "${1:-}" = --inside ]; then
     openbox >openbox.log 2>&1 &
     wm=$!
     sleep 1  # the window manager takes the screen
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$ZK_BINARY" $ZK_ARGS >out.txt 2>err.txt &
+    # At full size: a software renderer cannot fill these screens sixty
+    # times a second, and the adaptive default would then draw fewer pixels
+    # (test_picture_scale_gl checks those pictures).
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$ZK_BINARY" --resolution full $ZK_ARGS \
+        >out.txt 2>err.txt &
     pid=$!
     # The device stream is the song's clock, as production_run.sh reads it.
     sound_bytes() { stat -c %s "$work/sound.raw" 2>/dev/null || echo 0; }

@@ -72,6 +72,7 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         int window;
         const char* data;  // null: looked up
         int latency;
+        int adaptive = 1;  // the drawing size follows the frame time unless asked
     } cases[] = {
         {{}, {}, 0, nullptr, -1},  // no argument: exactly the production
         {{"--window"}, {}, 1, nullptr, -1},
@@ -86,6 +87,10 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         {{"--audio-latency", "90"}, {{"ZORVANDU_AUDIO_LATENCY_MS", "5000"}}, 0, nullptr, 90},
         {{}, {{"ZORVANDU_AUDIO_LATENCY_MS", ""}}, 0, nullptr, -1},
         {{"--window", "--data", "d", "--audio-latency", "7"}, {}, 1, "d", 7},
+        {{"--resolution", "full"}, {}, 0, nullptr, -1, 0},
+        {{"--resolution", "adaptive"}, {}, 0, nullptr, -1, 1},
+        {{"--resolution", "full", "--resolution", "adaptive"}, {}, 0, nullptr, -1, 1},
+        {{"--window", "--resolution", "full"}, {}, 1, nullptr, -1, 0},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args, c.env);
@@ -97,6 +102,7 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         else
             EXPECT_STREQ(p.options.data_folder, c.data) << what;
         EXPECT_EQ(p.options.audio_latency_ms, c.latency) << what;
+        EXPECT_EQ(p.options.adaptive_resolution, c.adaptive) << what;
         EXPECT_EQ(p.out + p.err, "") << what;
     }
 }
@@ -108,7 +114,8 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
     for (const char* word : {"--window", "--data", "ZORVANDU_DATA", "--version",
                              "--audio-latency MS  the sound output's latency in milliseconds, "
                              "for devices that misreport it (default: measured)",
-                             "ZORVANDU_AUDIO_LATENCY_MS"})
+                             "ZORVANDU_AUDIO_LATENCY_MS", "--resolution full|adaptive",
+                             "adaptive (the default)"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 
     const Parsed version = parse({"--version"});
@@ -141,6 +148,9 @@ TEST(Options, AMistypedCommandLineGetsOneLineAndTheUsage) {
         {{"--data"}, "zorvandu: --data needs a value\n"},
         {{"--data", ""}, "zorvandu: --data needs a folder\n"},
         {{"--audio-latency"}, "zorvandu: --audio-latency needs a value\n"},
+        {{"--resolution"}, "zorvandu: --resolution needs a value\n"},
+        {{"--resolution", "half"}, "zorvandu: --resolution takes full or adaptive, not \"half\"\n"},
+        {{"--resolution", "Full"}, "zorvandu: --resolution takes full or adaptive, not \"Full\"\n"},
     };
     const std::string usage = parse({"--help"}).out;
     for (const auto& c : cases) {

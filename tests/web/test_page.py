@@ -144,6 +144,33 @@ class ViewerTest(ServedPageTest):
             self.assertIn("no checks", b.evaluate("document.getElementById('failure-line').textContent"))
             self.assertEqual(b.evaluate("typeof Module._web_check_sound"), "undefined")
 
+    def test_slow_machine_draws_fewer_pixels_unless_full_size_is_asked(self):
+        # Every frame of the browser held up by 45 ms, as on a machine that
+        # cannot fill the canvas in time: the drawing buffer steps down to
+        # half size (a step a second at most, so four seconds at the least;
+        # a busy machine's browser takes longer) and the picture keeps its
+        # box; ?resolution=full keeps it at full size.
+        slow = ("(function hold() { const t = performance.now();"
+                " while (performance.now() - t < 45) {} requestAnimationFrame(hold); })()")
+        for query, expected in (("", [320, 240]), ("?resolution=full", [640, 480])):
+            with self.subTest(query=query or "adaptive"), Browser() as b:
+                b.open(self.site.url + query)
+                b.wait_for(PHASE + " === 'title'", 90)
+                b.evaluate(slow)
+                b.evaluate("document.getElementById('start').click()")
+                b.wait_for(PHASE + " === 'running'", 30)
+                if expected[0] < 640:
+                    b.wait_for("canvas.width === %d" % expected[0], 60)
+                else:
+                    time.sleep(8.0)
+                self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), expected)
+                self.assertEqual(b.evaluate("(r => [r.width, r.height])"
+                                            "(canvas.getBoundingClientRect())"), [640, 480])
+                self.assertGreater(self.screenshot_level(b), 5.0, "the production shows nothing")
+                b.key()
+                b.wait_for(PHASE + " === 'ended'", 10)
+                self.assertEqual(quiet_errors(b), [])
+
     def test_ends_by_itself(self):
         # Starts 116 s into the song (the sound before it rendered silently,
         # as fast as the machine goes), so the end at position 1550, about
@@ -436,6 +463,37 @@ class DesktopMatchTest(ServedPageTest):
                     _, _, desktop = read_png(os.path.join(folder, "%06d.png" % round(t * FRAME_FPS)))
                     web = base64.b64decode(frames[str(t)])
                     self.assertGreater(mean_level(desktop), 3.0, "the reference frame is black")
+                    mean, far = difference(web, desktop)
+                    self.assertLess(mean, MEAN_TOLERANCE)
+                    self.assertLess(far, FAR_PIXELS_TOLERANCE)
+        finally:
+            shutil.rmtree(folder)
+
+    def test_scaled_frames_are_the_full_size_frame_stretched(self):
+        # A frame drawn into a drawing buffer at a scale of a 1280 x 960
+        # canvas, as a slow machine's page draws it, and stretched over the
+        # canvas's box by the browser's image filtering, against capture's
+        # full-size frame.
+        folder = tempfile.mkdtemp(prefix="zk-scaled-")
+        try:
+            for seconds, scale in ((4.0, 0.5), (30.0, 0.5), (75.0, 0.7)):
+                with self.subTest(seconds=seconds, scale=scale):
+                    subprocess.run([os.path.join(BUILD, "capture"), "--fps", str(FRAME_FPS),
+                                    "--size", "1280x960", "--png-dir", folder,
+                                    "--frame-at", str(seconds)],
+                                   cwd=ROOT, check=True, stderr=subprocess.DEVNULL)
+                    _, _, desktop = read_png(os.path.join(folder, "%06d.png"
+                                                          % round(seconds * FRAME_FPS)))
+                    with Browser(1280, 960) as b:
+                        b.open(self.site.url + "?check=frames&fps=%d&size=1280x960&scale=%s&at=%s"
+                               % (FRAME_FPS, scale, seconds))
+                        b.wait_for("window.zkCheck && window.zkCheck.done", 300)
+                        self.assertIsNone(b.evaluate("zkCheck.error"))
+                        self.assertEqual(b.evaluate("[canvas.width, canvas.height]"),
+                                         [round(1280 * scale), round(960 * scale)])
+                        web = base64.b64decode(b.evaluate("zkCheck.stretched[%r]" % str(seconds),
+                                                          timeout=120))
+                        self.assertEqual(quiet_errors(b), [])
                     mean, far = difference(web, desktop)
                     self.assertLess(mean, MEAN_TOLERANCE)
                     self.assertLess(far, FAR_PIXELS_TOLERANCE)

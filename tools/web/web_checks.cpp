@@ -23,6 +23,7 @@
 
 #include "demo/demo.h"
 #include "demo/production.h"
+#include "gfx/gfx.h"
 #include "audio/audio.h"
 #include "player/player.h"
 #include "tools/capture/capture.h"
@@ -33,6 +34,10 @@ bool song_open = false;
 DemoState frames_state;
 int64_t next_frame = 0;  // the first capture frame not yet run
 std::vector<uint8_t> picture;
+// The drawing buffer the checks' frames are drawn in, set again before each
+// run of frames: the viewer's frame callback, which sets the viewport to the
+// canvas's own size to clear it, may run between two of them.
+int check_width = 640, check_height = 480;
 std::vector<int16_t> song;
 
 void open_song_once() {
@@ -79,6 +84,8 @@ EMSCRIPTEN_KEEPALIVE int web_check_advance(double seconds, int fps, int budget) 
     const int64_t target = cap_nearest_frame(seconds, fps);
     if (target < next_frame || frames_state.quit) return -1;
     const CapAudioSpan no_sound;
+    glViewport(0, 0, check_width, check_height);
+    gfx_set_line_scale(float(check_height) / 480.0f);
     for (int n = 0; n < budget; ++n) {
         const int64_t k = next_frame;
         cap_song_view_at(k * DEMO_OUTPUT_RATE / fps);
@@ -90,6 +97,13 @@ EMSCRIPTEN_KEEPALIVE int web_check_advance(double seconds, int fps, int budget) 
         if (frames_state.quit) return -1;
     }
     return 0;
+}
+
+// The frames of the checks drawn into a drawing buffer of width x height
+// (the canvas's box keeps its size), outlines in proportion.
+EMSCRIPTEN_KEEPALIVE void web_check_drawing_size(int width, int height) {
+    check_width = width;
+    check_height = height;
 }
 
 // The canvas's pixels, RGBA, top row first (width x height).

@@ -10,10 +10,15 @@
 //   ?check=bench&positions=...&size=WxH&seconds=S  frames per second with the
 //                               song held at each position for S seconds (2),
 //                               on a canvas of W x H (640x480)
+//   ?check=frames&...&size=WxH&scale=S  ... on a canvas of W x H (640x480)
+//                               whose drawing buffer is S of that (1): the
+//                               browser stretches it over the canvas
 // Their results land in window.zkCheck. Only the test build's program
 // (build-web/checks/) answers them. Any copy of the page takes
 //   ?seek=S                     a viewer's run that starts S seconds into the
 //                               song (0 or more, before the production's end)
+//   ?resolution=full            every frame at the canvas's full size; without
+//                               it the drawing size follows the frame time
 "use strict";
 
 const params = new URLSearchParams(location.search);
@@ -22,6 +27,7 @@ const checkMode = params.get("check");
 // number of seconds (the run then refuses to start). The program refuses
 // one past the production's end.
 const seekSeconds = params.has("seek") ? Number(params.get("seek")) : 0;
+const adaptiveResolution = params.get("resolution") !== "full";
 const canvas = document.getElementById("canvas");
 const stage = document.getElementById("stage");
 const titleCard = document.getElementById("title-card");
@@ -32,7 +38,7 @@ const againButton = document.getElementById("again");
 window.zkCheck = { done: false, error: null };
 let lastErrorLine = "";
 
-// The bench's canvas size, from ?size=WxH.
+// The checks' canvas size, from ?size=WxH.
 const benchSize = (() => {
   const m = /^(\d+)x(\d+)$/.exec(params.get("size") || "");
   return m ? [Number(m[1]), Number(m[2])] : [640, 480];
@@ -42,13 +48,16 @@ window.zkPage = {
   phase: "loading",
   loadToTitleMs: null,   // from navigation start to the title card being ready
   // The run's frame times in milliseconds (between the browser's frame
-  // callbacks), by scene 1..7, for the benchmark's whole-run figures.
+  // callbacks), by scene 1..7, for the benchmark's whole-run figures, and
+  // how many frames of each scene were drawn at each scale.
   frameTimes: {},
+  frameScales: {},
   onPhase(phase, text) {
     this.phase = phase;
     document.body.classList.toggle("running", phase === "waiting" || phase === "running");
     if (phase === "title") {
       this.loadToTitleMs = performance.now();
+      Module._web_set_resolution(adaptiveResolution ? 1 : 0);
       layout();
       if (checkMode) { runCheck(); return; }
       startButton.disabled = false;
@@ -85,7 +94,7 @@ function fail(line) {
 // size in device pixels, so that the picture stays sharp at any size.
 function layout() {
   if (checkMode) {
-    const [width, height] = checkMode === "bench" ? benchSize : [640, 480];
+    const [width, height] = benchSize;
     stage.style.width = width + "px";
     stage.style.height = height + "px";
     canvas.width = width;
@@ -157,12 +166,16 @@ for (const type of ["keydown", "keyup", "keypress"]) window.addEventListener(typ
 // production runs, each under the scene drawn in it.
 function timeFrames() {
   const times = window.zkPage.frameTimes = {};
+  const scales = window.zkPage.frameScales = {};
   let last = null;
   const step = (now) => {
     if (window.zkPage.phase !== "running") return;
     if (last !== null) {
       const scene = Module._web_scene();
       (times[scene] = times[scene] || []).push(now - last);
+      const scale = Module._web_drawing_scale().toFixed(2);
+      scales[scene] = scales[scene] || {};
+      scales[scene][scale] = (scales[scene][scale] || 0) + 1;
     }
     last = now;
     requestAnimationFrame(step);
@@ -197,6 +210,22 @@ function nextFrame() {
   return new Promise((resolve) => requestAnimationFrame(resolve));
 }
 
+// A frame of a smaller drawing buffer stretched over the canvas's box by
+// the browser's own image filtering, as it shows the canvas (a screenshot
+// does not see a frame drawn outside the browser's frame callbacks).
+function stretched(pixels, width, height) {
+  const small = document.createElement("canvas");
+  small.width = width;
+  small.height = height;
+  small.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+  const box = document.createElement("canvas");
+  [box.width, box.height] = benchSize;
+  const context = box.getContext("2d");
+  context.imageSmoothingEnabled = true;
+  context.drawImage(small, 0, 0, box.width, box.height);
+  return new Uint8Array(context.getImageData(0, 0, box.width, box.height).data.buffer);
+}
+
 async function runCheck() {
   document.body.classList.add("checking");
   titleCard.hidden = true;
@@ -210,13 +239,23 @@ async function runCheck() {
     if (checkMode === "frames") {
       result.frames = {};
       const fps = Number(params.get("fps")) || 60;
+      // The canvas keeps its box; its drawing buffer shrinks.
+      const scale = Math.min(1, Math.max(0.1, Number(params.get("scale")) || 1));
+      const width = Math.round(benchSize[0] * scale), height = Math.round(benchSize[1] * scale);
+      canvas.width = width;
+      canvas.height = height;
+      Module._web_check_drawing_size(width, height);
+      result.size = [width, height];
+      result.stretched = {};
       for (const at of (params.get("at") || "").split(",").filter((s) => s !== "")) {
         let reached;
         // A few frames per call, so that the page stays responsive.
         while ((reached = Module._web_check_advance(Number(at), fps, 20)) === 0) await pause();
         if (reached < 0) throw new Error("the production ended before " + at + " s");
-        const pointer = Module._web_check_read_picture(640, 480);
-        result.frames[at] = toBase64(Module.HEAPU8.slice(pointer, pointer + 640 * 480 * 4));
+        const pointer = Module._web_check_read_picture(width, height);
+        const pixels = Module.HEAPU8.slice(pointer, pointer + width * height * 4);
+        result.frames[at] = toBase64(pixels);
+        if (scale < 1) result.stretched[at] = toBase64(stretched(pixels, width, height));
       }
     } else if (checkMode === "sound") {
       const began = performance.now();
