@@ -46,7 +46,7 @@ protected:
         const DemoBox box{0, 0, kWidth, kHeight};
         glDisable(GL_SCISSOR_TEST);
         demo_scaled_begin(box, scale);
-        demo_frame(state, state.time_origin + ms);
+        demo_frame_at(state, float(double(ms) * 0.001));
         demo_scaled_end(box, scale);
     }
 
@@ -58,7 +58,6 @@ protected:
         DemoState state;
         demo_state_init(state);
         demo_pulse_reset();
-        state.time_origin = 1000;
         for (uint32_t ms = 5000; ms < 5400; ms += 100) frame(state, ms, 1.0f);
         frame(state, 5400, scale);
         return read();
@@ -100,12 +99,11 @@ TEST_F(ScaledFrames, FullSizeIsThePlainFrameAndTheStretchLeavesTheStateAlone) {
         DemoState state;
         demo_state_init(state);
         demo_pulse_reset();
-        state.time_origin = 1000;
-        gfx_set_line_scale(float(kHeight) / 480.0f);
+        gfx_set_line_scale(demo_line_scale(DemoBox{0, 0, kWidth, kHeight}));
         for (uint32_t ms = 5000; ms <= 5400; ms += 100) {
             glDisable(GL_SCISSOR_TEST);
             glViewport(0, 0, kWidth, kHeight);
-            demo_frame(state, state.time_origin + ms);
+            demo_frame_at(state, float(double(ms) * 0.001));
         }
         const Image plain = read();
         const Image full = run_at(position, 1.0f);
@@ -114,7 +112,6 @@ TEST_F(ScaledFrames, FullSizeIsThePlainFrameAndTheStretchLeavesTheStateAlone) {
         // A full-size frame after a frame at half size.
         demo_state_init(state);
         demo_pulse_reset();
-        state.time_origin = 1000;
         for (uint32_t ms = 5000; ms < 5400; ms += 100) frame(state, ms, ms == 5300 ? 0.5f : 1.0f);
         frame(state, 5400, 1.0f);
         EXPECT_TRUE(read().rgba == full.rgba) << "position " << position;
