@@ -72,9 +72,12 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         int window;
         const char* data;  // null: looked up
         int latency;
+        int loop = 0;
     } cases[] = {
         {{}, {}, 0, nullptr, -1},  // no argument: exactly the production
         {{"--window"}, {}, 1, nullptr, -1},
+        {{"--loop"}, {}, 0, nullptr, -1, 1},
+        {{"--window", "--loop", "--audio-latency", "30"}, {}, 1, nullptr, 30, 1},
         {{"--data", "/some/where"}, {}, 0, "/some/where", -1},
         {{}, {{"ZORVANDU_DATA", "/from/env"}}, 0, "/from/env", -1},
         {{"--data", "/given"}, {{"ZORVANDU_DATA", "/from/env"}}, 0, "/given", -1},
@@ -97,6 +100,7 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         else
             EXPECT_STREQ(p.options.data_folder, c.data) << what;
         EXPECT_EQ(p.options.audio_latency_ms, c.latency) << what;
+        EXPECT_EQ(p.options.loop, c.loop) << what;
         EXPECT_EQ(p.out + p.err, "") << what;
     }
 }
@@ -105,7 +109,7 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
     const Parsed help = parse({"--window", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* word : {"--window", "--data", "ZORVANDU_DATA", "--version",
+    for (const char* word : {"--window", "--loop", "--data", "ZORVANDU_DATA", "--version",
                              "--audio-latency MS  the sound output's latency in milliseconds, "
                              "for devices that misreport it (default: measured)",
                              "ZORVANDU_AUDIO_LATENCY_MS"})
