@@ -6,10 +6,12 @@
 // audio callback and every offline tool call this same function, so what is
 // tested is what plays. It is SDL-free (audio/clock.cpp).
 //
-// snd_open, pt_start, pt_stop, the callback and the timer fallback are the SDL
-// side (audio/snd_sdl.cpp).
+// snd_open, pt_start, snd_hold, pt_stop, the callback and the timer fallback
+// are the SDL side (audio/snd_sdl.cpp); snd_run_start begins every run of the
+// song, on either side (audio/run_start.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Fills `frames` stereo frames (4 bytes each) at `out`, exactly as the audio
@@ -42,11 +44,33 @@ void snd_render_observed(int16_t* out, int frames, SndTickObserver on_tick, void
 
 // Fills SoundDriver with the mixer's voice operations and a mixer-only init
 // (no device), then runs init(rate, frames) and set_master_volume(64): the
-// state snd_open leaves, for tools and tests that render without SDL; ticks
-// are then counted at `rate` (pt_set_output_rate). Resets the clock. Returns
-// 1, or 0 when the mixer could not be built (mix_init); SoundDriver and the
-// player's output rate are then as they were before the call.
+// state snd_open leaves, for tools and tests that render without SDL.
+// Resets the clock. Returns 1, or 0 when `rate` is not SND_OUTPUT_RATE or
+// the mixer could not be built (mix_init); SoundDriver and the opened buffer
+// length are then as they were before the call.
 int snd_open_offline(int rate, int frames);
+
+// The buffer length the output was last opened with (snd_open or
+// snd_open_offline); 0 before either succeeded. Its rate is SND_OUTPUT_RATE
+// (driver/sound_driver.h), the one rate every layer reads.
+extern int32_t snd_opened_frames;
+
+// --- The start of a run (audio/run_start.cpp) ----------------------------------
+
+// Puts back everything a run of the song has below the pictures, as the
+// program starts: the mixer built afresh for the opened output (silent
+// voices, empty echo lines, the vowel filter's first vowel), the player at
+// its program start (channels, their panning, the trigger ages) with
+// `module` loaded, and the playback and heard clocks at frame 0. `module`
+// holds the module file's bytes as read: the player converts them in place
+// and plays from them, so a run after it needs them read (or copied) again.
+// Every program that plays the song calls it to begin each run; the demo's
+// demo_run_start adds the pictures' state. Returns 1, or 0 with a line in
+// snd_run_error (the mixer's memory, or the loader's pt_error); then no song
+// is loaded. Main thread, while nothing renders (before pt_start, or with
+// playback held by snd_hold).
+int snd_run_start(uint8_t* module, size_t length);
+const char* snd_run_error();
 
 // --- SDL side (audio/snd_sdl.cpp) ------------------------------------------
 
@@ -58,17 +82,19 @@ extern const char* snd_driver_error;  // "SDL audio error" when the device canno
 
 // Opens the SDL audio device, paused, at `rate` Hz with a `frames`-frame
 // buffer, fills SoundDriver (device operations and the mixer's voice
-// operations), builds the mixer, sets master volume 64 and has the player
-// count its ticks at `rate`, so the song keeps its tempo at any rate the
-// device is opened with. Returns 1, or 0 when the device cannot be opened
-// or the mixer cannot be built; then the device is closed and SoundDriver,
-// snd_driver_name and the player's output rate are as they were before the
-// call. Puts the playback clock back to its start, so that a song loaded
-// next starts with a tick. Main thread, before pt_load; the web page opens
-// it again for every run, and each open builds the mixer afresh.
+// operations), builds the mixer and sets master volume 64. `rate` must be
+// SND_OUTPUT_RATE: the echoes' delays and the vowel filter are tuned to it,
+// so any other rate is refused, with "the sound plays at 44100 Hz only" in
+// snd_driver_error. Returns 1, or 0 when the rate is refused, the device
+// cannot be opened or the mixer cannot be built; then the device is closed
+// and snd_output_mode, SoundDriver, snd_driver_name and the opened buffer
+// length are as they were before the call. Puts the playback clock back to
+// its start, so that a song loaded next starts with a tick. Main thread,
+// before pt_load; the web page opens it again for every run.
 int snd_open(int rate, int frames);
 // The device half of snd_open: opens it and fills the table's device entries
-// and the voice operations; 0 (table left empty) when SDL refuses the device.
+// and the voice operations; 0 (the table left as it was) when SDL refuses
+// the device.
 int snd_sdl_install(int rate, int frames);
 // SDL_OpenAudio with our request (stereo, signed 16-bit at every rate,
 // callback snd_audio_callback, no obtained format asked for). 1 or 0.
@@ -80,6 +106,9 @@ int snd_sdl_open_device(int rate, int frames);
 // 0 without starting anything when no song is loaded or ticks_per_second < 1.
 // Main thread.
 int pt_start(int ticks_per_second);
+// Holds playback where it is: pauses the device (the callback no longer
+// runs when it returns) or removes the timer. pt_start goes on. Main thread.
+void snd_hold();
 // Stops playback: removes the timer (the position stays where it was), or
 // stops and closes the device (the callback no longer runs when it returns).
 // Main thread.
@@ -116,14 +145,14 @@ const char* snd_latency_source();
 // After snd_open: the latency the heard clock uses is the user's override,
 // else what the sound server reports (asked a few times a second when SDL
 // plays through PulseAudio or PipeWire), else one device buffer of the
-// length the device asks for (none for SDL's disk and dummy drivers), for a
-// device at `rate` Hz. Main thread.
-void snd_latency_start(int rate);
+// length the device asks for (none for SDL's disk and dummy drivers). Main
+// thread.
+void snd_latency_start();
 // Stops asking the sound server (before SDL_Quit). Main thread.
 void snd_latency_stop();
 // The latency in microseconds, as above. Main thread.
 int64_t snd_output_latency_us();
 // The song frame the listener hears `ahead_us` microseconds from now
-// (snd_heard_frame_at with the device's rate, the latency above and the
-// look-ahead). Main thread.
+// (snd_heard_frame_at with the output's rate, the latency above and the
+// look-ahead); nothing heard before snd_latency_start. Main thread.
 double snd_heard_frame_now(int64_t ahead_us = 0);

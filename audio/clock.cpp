@@ -12,6 +12,7 @@
 
 int32_t snd_frames_left_in_tick = 0;
 uint64_t snd_frames_rendered = 0;
+int32_t snd_opened_frames = 0;
 
 void snd_clock_reset() {
     snd_frames_left_in_tick = 0;
@@ -63,6 +64,7 @@ void no_device() {}
 }  // namespace
 
 int snd_open_offline(int rate, int frames) {
+    if (rate != SND_OUTPUT_RATE) return 0;  // the mixer is tuned to the one rate
     const SoundDriverTable before = SoundDriver;
     mix_install();
     SoundDriver.init = offline_init;
@@ -77,7 +79,7 @@ int snd_open_offline(int rate, int frames) {
         return 0;
     }
     SoundDriver.set_master_volume(64);
-    pt_set_output_rate(rate);
+    snd_opened_frames = frames;
     snd_clock_reset();
     return 1;
 }

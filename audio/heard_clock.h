@@ -7,7 +7,7 @@
 // output keeps two records that its thread writes and the frames read,
 // without a lock:
 //   - every tick the playback clock runs: the song frame at which it ran
-//     (frames counted from the load, as snd_render renders them), the song
+//     (frames counted from the run's start, as snd_render renders them), the song
 //     position and the trigger ages it left, in a history of the last
 //     SND_TICK_HISTORY ticks;
 //   - the device's timing: when it took each buffer, how long the buffers

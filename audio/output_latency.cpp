@@ -17,6 +17,7 @@
 
 #include "audio/audio.h"
 #include "audio/heard_clock.h"
+#include "driver/sound_driver.h"
 
 #if defined(ZK_HAVE_PULSE)
 #include <pulse/pulseaudio.h>
@@ -31,7 +32,7 @@ namespace {
 // read by the frames; -1: none.
 std::atomic<int64_t> override_us{-1};
 std::atomic<int64_t> measured_us{-1};
-int device_rate = 0;
+bool started = false;           // snd_latency_start has run (a device is open)
 bool immediate_driver = false;  // the driver hands the sound on as it takes it
 
 #if defined(ZK_HAVE_PULSE)
@@ -163,8 +164,8 @@ int snd_set_latency_override_ms(int ms) {
     return 1;
 }
 
-void snd_latency_start(int rate) {
-    device_rate = rate;
+void snd_latency_start() {
+    started = true;
     measured_us.store(-1, std::memory_order_relaxed);
     char name[32] = "";
     if (SDL_AudioDriverName(name, sizeof name) == nullptr) name[0] = '\0';
@@ -183,11 +184,12 @@ int64_t snd_output_latency_us() {
     if (user >= 0) return user;
     const int64_t server = measured_us.load(std::memory_order_relaxed);
     if (server >= 0) return server;
-    if (immediate_driver || device_rate <= 0) return 0;
+    if (immediate_driver || !started) return 0;
     // One buffer of the length the device actually asks for.
-    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / device_rate);
+    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / SND_OUTPUT_RATE);
 }
 
 double snd_heard_frame_now(int64_t ahead_us) {
-    return snd_heard_frame_at(snd_now_us(), device_rate, snd_output_latency_us(), ahead_us);
+    if (!started) return snd_heard_frame_at(snd_now_us(), 0, 0, ahead_us);  // nothing heard
+    return snd_heard_frame_at(snd_now_us(), SND_OUTPUT_RATE, snd_output_latency_us(), ahead_us);
 }

@@ -4,14 +4,15 @@
 // Audio thread: snd_audio_callback (through snd_render, the same clock the
 // offline tools use). Timer thread: snd_timer_callback. Neither allocates,
 // locks, prints or touches a file. Everything else runs on the main thread,
-// before the device is un-paused or after it has been closed.
+// before the device is un-paused, while it is held (snd_hold) or after it
+// has been closed.
 //
 // What the main thread builds before playback (the mixer, the table, the
-// clock's reset in snd_open; the song in pt_load) is handed to the callback
-// and the timer through one atomic word, stored with release at the end of
-// snd_open and again by pt_start, and loaded with acquire at the top of each
-// callback. SDL orders the un-pausing before the callbacks too, but inside
-// a library that a race checker does not see; this states it in our own
+// clock's reset in snd_open; the song and the rest of a run's start in
+// snd_run_start) is handed to the callback and the timer through one atomic
+// word, stored with release at the end of snd_open and again by pt_start,
+// and loaded with acquire at the top of each callback. SDL orders the un-pausing before the
+// callbacks too, but inside a library that a race checker does not see; this states it in our own
 // code, so that the checker can follow the production's real callback path.
 #include <SDL/SDL.h>
 
@@ -38,7 +39,6 @@ std::atomic<int> handed_over{0};
 int take_hand_over() { return handed_over.load(std::memory_order_acquire); }
 
 uint32_t timer_interval_ms = 1000;
-int device_rate = 0;  // what snd_open opened, for the heard clock (0: none)
 int mixer_ready = 0;  // what mix_init said, for snd_open to report
 
 void sdl_init(int rate, int frames) { mixer_ready = mix_init(rate, frames); }
@@ -77,8 +77,12 @@ int snd_sdl_install(int rate, int frames) {
 }
 
 int snd_open(int rate, int frames) {
-    snd_output_mode = SND_AUDIO_DEVICE;
-    device_rate = rate;
+    if (rate != SND_OUTPUT_RATE) {
+        // The echoes' delay lines and the vowel filter are tuned to it: at
+        // another rate the song would sound wrong, so it is not played at all.
+        snd_driver_error = "the sound plays at 44100 Hz only";
+        return 0;
+    }
     const SoundDriverTable before = SoundDriver;
     const char* const name_before = snd_driver_name;
     if (!snd_sdl_install(rate, frames)) return 0;
@@ -92,11 +96,14 @@ int snd_open(int rate, int frames) {
         snd_driver_error = "SDL audio error";
         return 0;
     }
+    // Only an output that opened changes the mode: a refused one leaves the
+    // program as it was.
+    snd_output_mode = SND_AUDIO_DEVICE;
     SoundDriver.set_master_volume(64);
     // What is left of the last run's tick must not shorten this run's first.
     snd_clock_reset();
     SoundDriver.start();
-    pt_set_output_rate(rate);  // ticks counted in the device's frames
+    snd_opened_frames = frames;
     handed_over.store(1, std::memory_order_release);
     return 1;
 }
@@ -118,6 +125,13 @@ int pt_start(int ticks_per_second) {
     return 1;
 }
 
+void snd_hold() {
+    if (snd_output_mode == SND_AUDIO_DEVICE)
+        SDL_PauseAudio(1);  // returns once the callback has finished
+    else
+        SDL_SetTimer(0, nullptr);
+}
+
 void pt_stop() {
     if (snd_output_mode == SND_TIMER_FALLBACK) {
         SDL_SetTimer(0, nullptr);
@@ -133,7 +147,7 @@ void snd_audio_callback(void* userdata, uint8_t* stream, int length) {
     const int frames = length / 4;
     if (frames <= 0) return;
     // The device's length, not the one asked for: SDL may have obtained another.
-    snd_heard_device_took(snd_frames_rendered, frames, device_rate, snd_now_us());
+    snd_heard_device_took(snd_frames_rendered, frames, SND_OUTPUT_RATE, snd_now_us());
     snd_render(reinterpret_cast<int16_t*>(stream), frames);
 }
 

@@ -48,6 +48,17 @@ struct DemoState {
 // The initial values of every field.
 void demo_state_init(DemoState& state);
 
+// The start of a run: `state` and both beat pulses at their initial values,
+// and the song at its start below them (snd_run_start: the mixer built
+// afresh, the player at its program start with `module` loaded, the
+// playback and heard clocks at frame 0). `module` holds the module file's
+// bytes as read, which the player converts in place. Every program that
+// shows the production begins each run with it, so that a run after
+// another is the first run again. Returns 1, or 0 with a line in
+// snd_run_error. Main thread, while nothing renders (after the output is
+// opened, before pt_start).
+int demo_run_start(DemoState& state, uint8_t* module, size_t length);
+
 // --- the frame ----------------------------------------------------------------
 
 // One frame's body at `demo_time` seconds (the song time it shows): clear,
@@ -192,6 +203,7 @@ struct DemoOptions {
     // --resolution full|adaptive: 1 (the default) lets the drawing size
     // follow the frame time, 0 keeps every frame at full size.
     int adaptive_resolution = 1;
+    int loop = 0;  // --loop: starts again from the song's start each time it ends
 };
 
 // Parses argv (and the two variables through `environment`, getenv's
@@ -244,8 +256,16 @@ int demo_main(int argc, char** argv);
 // Start-up after the window is open: audio output, module file, textures,
 // playback and the wait for the first row. 1, or 0 after SDL has been closed
 // and one line written on stderr. `options.audio_latency_ms` is the user's
-// override for the sound output's latency (-1: not given).
-int demo_startup(const DemoOptions& options);
+// override for the sound output's latency (-1: not given). The run begins
+// with demo_run_start on `state`.
+int demo_startup(const DemoOptions& options, DemoState& state);
+
+// --loop, at the song's end: holds playback, begins a new run from the
+// module file as start-up read it (demo_run_start on `state`), starts
+// playback and waits for the song's first row, so that every run sounds
+// and looks like the first. 1, or 0 after one line on stderr (playback
+// then stopped or held; the production ends).
+int demo_run_again(DemoState& state);
 
 // Opens the window: full screen at the desktop's own resolution, or with
 // `windowed` a resizable window of 640 x 480. The picture is drawn at the
@@ -270,8 +290,10 @@ void demo_window_resized(int width, int height);
 // mouse-button press or close request sets quit; a resize is followed),
 // until quit is set; after the song's end, waits until that end is heard.
 // With `adaptive_resolution` the frames are drawn smaller while the machine
-// cannot draw them at full size in time (resolution_scale.h).
-void demo_run_frames(DemoState& state, int adaptive_resolution);
+// cannot draw them at full size in time (resolution_scale.h). With `loop`,
+// the song's end begins the next run (demo_run_again) instead; a key, a
+// click or a close request still ends the loop.
+void demo_run_frames(DemoState& state, int adaptive_resolution, int loop);
 
 // Stops playback and closes the audio device (before SDL_Quit).
 void demo_shutdown();

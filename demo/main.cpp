@@ -21,8 +21,7 @@ int demo_main(int argc, char** argv) {
         return 1;
     }
 
-    DemoState state;
-    demo_state_init(state);
+    DemoState state;  // set by the start of the run (demo_startup)
 
     // Video first and on its own: without a usable audio driver the joint
     // call fails as a whole and SDL 2 takes down what it brought up with it.
@@ -40,9 +39,9 @@ int demo_main(int argc, char** argv) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_WM_SetCaption("Zorvandu Kelemba", nullptr);
 
-    if (!demo_startup(options)) return 1;
+    if (!demo_startup(options, state)) return 1;
 
-    demo_run_frames(state, options.adaptive_resolution);
+    demo_run_frames(state, options.adaptive_resolution, options.loop);
 
     demo_shutdown();
     SDL_Quit();

@@ -15,11 +15,14 @@
 namespace {
 
 const char usage_text[] =
-    "usage: zorvandu [--window] [--data DIR] [--audio-latency MS] [--resolution full|adaptive]\n"
+    "usage: zorvandu [--window] [--loop] [--data DIR] [--audio-latency MS]\n"
+    "                [--resolution full|adaptive]\n"
     "       zorvandu --help | --version\n"
     "Plays the production full screen at the screen's own resolution, from the\n"
     "start to its end; a key press, a click or closing the window ends it early.\n"
     "  --window            in a window (resizable) instead of full screen\n"
+    "  --loop              start again from the beginning at each end, until a key,\n"
+    "                      a click or closing the window ends it\n"
     "  --data DIR          read the music, pictures and font from DIR\n"
     "                      (also ZORVANDU_DATA=DIR; default: the installed data)\n"
     "  --audio-latency MS  the sound output's latency in milliseconds, for devices that "
@@ -76,6 +79,8 @@ int demo_parse_options(int argc, char** argv, const char* (*environment)(const c
                 options->adaptive_resolution = 1;
             else
                 return usage_error(err, "--resolution takes full or adaptive, not \"" + value + "\"");
+        } else if (arg == "--loop") {
+            options->loop = 1;
         } else if (arg == "--data" || arg == "--audio-latency") {
             if (i + 1 >= argc) return usage_error(err, arg + " needs a value");
             const char* value = argv[++i];

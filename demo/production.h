@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Output rate (Hz) of the audio device: stereo, signed 16-bit.
-constexpr int DEMO_OUTPUT_RATE = 44100;
+// The output rate is the sound driver's one rate, SND_OUTPUT_RATE.
+#include "driver/sound_driver.h"
 
 // Frames in one device buffer. The vowel filter takes its vowel once per
 // mixer call, so the samples depend on where the buffers are cut: a tool

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "demo/demo.h"
 #include "demo/production.h"
@@ -20,6 +22,9 @@ namespace {
 // buffer, and the mixer plays the samples straight from it: it lives as long
 // as the process.
 uint8_t demo_module_buffer[DEMO_MODULE_BUFFER_BYTES];
+// With --loop, the module file as read: the player converts the buffer above
+// in place, so every run after the first starts from this copy.
+std::vector<uint8_t> demo_module_file;
 
 int demo_fail(const char* line) {
     SDL_Quit();
@@ -35,13 +40,28 @@ uint32_t heard_position_now() {
     return snd_heard_position();
 }
 
+// Playback from the run's start to the song's first row as heard. 1, or 0
+// (playback stopped) when the device never asks for sound.
+int demo_play_from_start() {
+    if (!pt_start(1)) return 0;
+    if (!demo_wait_first_row(heard_position_now, demo_clock_ms, DEMO_FIRST_ROW_LIMIT_MS)) {
+        snd_latency_stop();
+        pt_stop();
+        return 0;
+    }
+    return 1;
+}
+
+constexpr char kNeverAsked[] =
+    "zorvandu: the audio device never asked for sound; the music did not start\n";
+
 }  // namespace
 
-int demo_startup(const DemoOptions& options) {
-    if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return demo_fail("VYL failure\n");
+int demo_startup(const DemoOptions& options, DemoState& state) {
+    if (!snd_open(SND_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return demo_fail("VYL failure\n");
     // The user's word on the output's latency, for a device that misreports it.
     if (options.audio_latency_ms >= 0) snd_set_latency_override_ms(options.audio_latency_ms);
-    snd_latency_start(DEMO_OUTPUT_RATE);
+    snd_latency_start();
 
     // Wherever it was looked for, the line says so: data can be in more
     // than one place.
@@ -52,10 +72,11 @@ int demo_startup(const DemoOptions& options) {
         return 0;
     }
 
+    if (options.loop) demo_module_file.assign(demo_module_buffer, demo_module_buffer + length);
     // A rejected module has no tempo to clock by: nothing is played.
-    if (!pt_load(demo_module_buffer, length)) {
+    if (!demo_run_start(state, demo_module_buffer, length)) {
         SDL_Quit();
-        std::fprintf(stderr, "Mod rejected: %s\n", pt_error());
+        std::fprintf(stderr, "Mod rejected: %s\n", snd_run_error());
         return 0;
     }
     if (!gfx_load_pictures() || !gfx_load_font()) {
@@ -63,15 +84,24 @@ int demo_startup(const DemoOptions& options) {
         std::fprintf(stderr, "%s\n", gfx_error());
         return 0;
     }
-    if (!pt_start(1)) return demo_fail("zorvandu: playback did not start\n");
-
     // The frames show the song as it is heard, from its first row on.
     demo_song = DemoSongView{snd_heard_position, snd_heard_trigger_age};
-    if (!demo_wait_first_row(heard_position_now, demo_clock_ms, DEMO_FIRST_ROW_LIMIT_MS)) {
-        snd_latency_stop();
-        pt_stop();
-        return demo_fail(
-            "zorvandu: the audio device never asked for sound; the music did not start\n");
+    if (!demo_play_from_start()) return demo_fail(kNeverAsked);
+    return 1;
+}
+
+int demo_run_again(DemoState& state) {
+    const size_t length = demo_module_file.size();
+    if (length == 0 || length > sizeof demo_module_buffer) return 0;
+    snd_hold();
+    std::memcpy(demo_module_buffer, demo_module_file.data(), length);
+    if (!demo_run_start(state, demo_module_buffer, length)) {
+        std::fprintf(stderr, "zorvandu: %s\n", snd_run_error());
+        return 0;
+    }
+    if (!demo_play_from_start()) {
+        std::fputs(kNeverAsked, stderr);
+        return 0;
     }
     return 1;
 }

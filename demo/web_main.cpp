@@ -173,7 +173,7 @@ double web_heard_frame(int64_t ahead_us) {
         return audio.nextPlayTime - heard;
     }, kStampFreshestMs);
     // A queue that is not a number is no reading: the heard clock keeps its last.
-    return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, DEMO_OUTPUT_RATE);
+    return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, SND_OUTPUT_RATE);
 }
 
 // Sets up the probes of the browser's frames where it can report them (a
@@ -357,7 +357,7 @@ void web_run_step(int64_t now_us) {
     const double heard = web_heard_frame(ahead_us);
     web_shown_frame = heard;
     snd_heard_look(heard);
-    demo_frame_at(state, float(heard / DEMO_OUTPUT_RATE));
+    demo_frame_at(state, float(heard / SND_OUTPUT_RATE));
     web_drain_events();
     if (state.quit) {
         // At the song's end what is already scheduled is the end as the
@@ -410,21 +410,21 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     }
     // Nothing of a run ended early may still be playing when this one starts.
     web_silence_scheduled_sound();
-    if (!snd_open(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) {
+    if (!snd_open(SND_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) {
         web_fail("The browser refused to play sound (no Web Audio output).");
         return 0;
     }
     web_track_scheduled_sound();
     web_set_queue_depth();
-    if (!pt_load(web_module_buffer, length)) {
+    // Every run is the first: the player, the trigger ages, the mixer, both
+    // clocks, the pulses and the demo state as the page opened.
+    if (!demo_run_start(state, web_module_buffer, length)) {
         web_stop_sound();
         char line[200];
-        std::snprintf(line, sizeof line, "The music could not be read: %s", pt_error());
+        std::snprintf(line, sizeof line, "The music could not be read: %s", snd_run_error());
         web_fail(line);
         return 0;
     }
-    demo_state_init(state);
-    demo_pulse_reset();
     frame_pace = DemoFramePace{};
     demo_resolution_reset(resolution, resolution_adaptive);
     last_frame_us = -1;
@@ -436,7 +436,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
         // The song bounds the work: a seek of any size, even one too large
         // for an integer, renders at most up to the end, all in this click.
         static int16_t discard[2 * DEMO_DEVICE_FRAMES];
-        const double seek_frames = seek_seconds * DEMO_OUTPUT_RATE;
+        const double seek_frames = seek_seconds * SND_OUTPUT_RATE;
         double rendered = 0.0;
         while (rendered + DEMO_DEVICE_FRAMES <= seek_frames) {
             snd_render(discard, DEMO_DEVICE_FRAMES);
@@ -447,7 +447,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
                 std::snprintf(line, sizeof line,
                               "The address asks to start %g s into the song, but the production "
                               "ends about %.1f s in: give a smaller ?seek=.",
-                              seek_seconds, rendered / DEMO_OUTPUT_RATE);
+                              seek_seconds, rendered / SND_OUTPUT_RATE);
                 web_fail(line);
                 return 0;
             }
@@ -489,7 +489,7 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_position() { return pt_position(); }
 // showed, in seconds: the queue of sound not yet heard, less how far ahead
 // of the heard sound a frame shows it (for the page's checks).
 EMSCRIPTEN_KEEPALIVE double web_shown_behind_rendered() {
-    return (double(snd_heard_device_timing().frames_given) - web_shown_frame) / DEMO_OUTPUT_RATE;
+    return (double(snd_heard_device_timing().frames_given) - web_shown_frame) / SND_OUTPUT_RATE;
 }
 
 // The scene (1..7) the song position selects, for the page's frame timing.
@@ -498,7 +498,6 @@ EMSCRIPTEN_KEEPALIVE int web_scene() { return demo_scene_number(pt_position()); 
 }  // extern "C"
 
 int main() {
-    demo_state_init(state);
     demo_resolution_reset(resolution, resolution_adaptive);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scenes sort their solids by depth

@@ -8,6 +8,13 @@
 
 #include <cstdint>
 
+// The output rate, in frames per second, of everything that makes the sound:
+// the player counts its ticks in it, the mixer's steps follow it, and the
+// echoes' delay lines and the vowel filter's coefficients are tuned to it;
+// the audio output opens its device at it (and refuses any other), and the
+// pictures turn heard frames into seconds with it.
+constexpr int32_t SND_OUTPUT_RATE = 44100;
+
 struct SoundDriverTable {
     // Sets the mixer up for an output rate (Hz) and a buffer length (frames).
     // Main thread, once.                                    filled by: SDL driver / tools

@@ -12,6 +12,7 @@
 #include "mixer/mixer.h"
 #include "mixer/mixer_state.h"
 #include "mixer/standard_graph.h"
+#include "driver/sound_driver.h"
 
 MixBus mix_buses[MIX_BUS_COUNT];
 
@@ -106,8 +107,8 @@ int build_mixer(int rate, int frames) {
     for (FxUnit*& unit : standard_units) unit = nullptr;
     release_default_blocks();
     for (MixBus& bus : mix_buses) bus = MixBus{};
-    if (rate <= 0 || frames <= 0) return 0;
-    mix_rate = rate;
+    // The echoes' lines and the vowel filter are tuned to the one rate.
+    if (rate != SND_OUTPUT_RATE || frames <= 0) return 0;
     for (MixBus& bus : mix_buses)
         if (!mix_bus_init(&bus, frames, 2)) return 0;
     for (int n = 0; n < MIX_MAX_VOICES; ++n) {

@@ -36,8 +36,9 @@ void mix_install();
 
 // Builds the whole mixer for an output rate (Hz) and a buffer length (frames):
 // bus buffers, effect units, delay lines. Returns 1, or 0 when memory could
-// not be had or an argument is not positive (then nothing renders: mix_render
-// writes silence). Main thread, while nothing renders; a second call gives
+// not be had, the rate is not SND_OUTPUT_RATE (the echoes' delays and the
+// vowel filter are tuned to it) or the length is not positive (then nothing
+// renders: mix_render writes silence). Main thread, while nothing renders; a second call gives
 // back what the first one allocated and starts from silence.
 int mix_init(int rate, int frames);
 
@@ -58,7 +59,7 @@ int mix_define_sample(int n, const int8_t* data, uint32_t length, uint32_t loop_
                       uint32_t loop_end, int looped);
 void mix_select_voice(int n);       // 0..31; others ignored
 void mix_set_sample(int n);         // 0..31; takes data and loop, no restart
-void mix_set_period(int period);    // step = 3546836 / (mix_rate * period); <= 0 gives step 0
+void mix_set_period(int period);    // step = 3546836 / (44100 * period); <= 0 gives step 0
 void mix_set_volume(int volume);    // not clamped
 void mix_set_panning(int panning);  // not clamped
 void mix_set_position(uint32_t offset);

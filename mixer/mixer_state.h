@@ -60,7 +60,6 @@ extern MixSample mix_samples[MIX_MAX_SAMPLES];
 extern MixVoice mix_pending_voices[MIX_MAX_VOICES];  // written by the voice operations
 extern MixVoice mix_live_voices[MIX_MAX_VOICES];     // owned and advanced by the renderer
 extern MixVoice* mix_current_voice;  // pending voice the operations act on (voice 0 until selected)
-extern int32_t mix_rate;             // Hz, 44100 until mix_init
 extern int32_t mix_master_volume;    // 0..252, 63 until set
 extern int32_t mix_voice_count;      // voices committed and mixed, 4 until set
 extern MixBus mix_buses[MIX_BUS_COUNT];

@@ -23,7 +23,6 @@ MixSample mix_samples[MIX_MAX_SAMPLES];
 MixVoice mix_pending_voices[MIX_MAX_VOICES];
 MixVoice mix_live_voices[MIX_MAX_VOICES];
 MixVoice* mix_current_voice = &mix_pending_voices[0];
-int32_t mix_rate = 44100;
 int32_t mix_master_volume = 63;
 int32_t mix_voice_count = 4;
 int mix_wide_voices = 1;
@@ -114,15 +113,15 @@ void mix_set_period(int period) {
     MixVoice* v = mix_current_voice;
     v->step_changed = 1;
     // Vibrato can push a small period below zero; such a pitch is as good as none.
-    if (period <= 0 || mix_rate <= 0) {
+    if (period <= 0) {
         v->step = 0;
         v->step_frac = 0;
         return;
     }
-    double x = double(kPeriodClock) / (double(mix_rate) * double(period));
+    double x = double(kPeriodClock) / (double(SND_OUTPUT_RATE) * double(period));
     double whole;
     double frac = std::modf(x, &whole);
-    v->step = (kPeriodClock / uint32_t(period)) / uint32_t(mix_rate);
+    v->step = (kPeriodClock / uint32_t(period)) / uint32_t(SND_OUTPUT_RATE);
     // 24 significant bits of fraction, in the top of the word.
     v->step_frac = uint32_t(frac * 16777216.0) << 8;
 }

@@ -57,9 +57,9 @@ void pt_reset_song();
 
 // Puts back what a load leaves as it was, as the program started: every
 // channel's record, the channels' default panning (effect E8y changes it)
-// and every trigger age (999999). For a program that plays one module after
-// another as if each were the first (the fuzzer). Main thread, while no
-// tick runs.
+// and every trigger age (999999). Part of the start of every run
+// (snd_run_start), so that each run is the program's first. Main thread,
+// while no tick runs.
 void pt_restore_program_start();
 
 // One sequencer tick. Audio thread. Does nothing while no song is loaded.
@@ -70,17 +70,11 @@ void pt_tick();
 // (saturating). Does nothing while no song is loaded.
 void pt_update_trigger_ages();
 
-// pt_samples_per_tick = output rate * 125 / (pt_tempo * 50), integer
-// division: a tick lasts 2.5 / tempo seconds whatever the rate, which at
-// 44100 Hz is 5512500 / (pt_tempo * 50) frames. Guarded: with tempo 0
-// (nothing loaded) it leaves the tick length unchanged.
+// pt_samples_per_tick = SND_OUTPUT_RATE * 125 / (pt_tempo * 50), integer
+// division: a tick lasts 2.5 / tempo seconds, 5512500 / (pt_tempo * 50)
+// frames. Guarded: with tempo 0 (nothing loaded) it leaves the tick length
+// unchanged.
 void pt_update_tick_length();
-
-// The rate of the output that counts the ticks, in frames per second:
-// 44100 until set. The audio output sets the rate it opened. Returns 1, or
-// 0 and keeps the rate for a rate below 1. Main thread, before playback.
-int pt_set_output_rate(int32_t frames_per_second);
-int32_t pt_output_rate();
 
 // Song position: row + 100 * order index, 32-bit wrap-around, as the last
 // tick left it (a jump of B, D or E6x shows for the rest of its row). Any

@@ -31,8 +31,6 @@ static std::atomic<uint32_t> published_position{0};
 int32_t pt_speed = 0;
 int32_t pt_tempo = 0;
 int32_t pt_samples_per_tick = 0;
-// Set on the main thread before playback; read by pt_update_tick_length.
-static int32_t output_rate = 44100;
 
 int32_t pt_tick_counter = 0;
 int32_t pt_break_row = 0;
@@ -240,18 +238,9 @@ void pt_update_trigger_ages() {
 
 void pt_update_tick_length() {
     if (pt_tempo <= 0) return;  // nothing loaded: keep the tick length as it is
-    // Counted in the frames of the opened output, so that a device at another
-    // rate plays the song at its own tempo; the product cannot overflow.
-    pt_samples_per_tick = int32_t(int64_t(output_rate) * 125 / (pt_tempo * 50));
+    // 2.5 / tempo seconds in the output's frames: 5512500 / (tempo * 50).
+    pt_samples_per_tick = int32_t(int64_t(SND_OUTPUT_RATE) * 125 / (pt_tempo * 50));
 }
-
-int pt_set_output_rate(int32_t frames_per_second) {
-    if (frames_per_second < 1) return 0;
-    output_rate = frames_per_second;
-    return 1;
-}
-
-int32_t pt_output_rate() { return output_rate; }
 
 int pt_row_started() { return row_started_by_last_tick; }
 

@@ -150,7 +150,7 @@ void on_tick(void* context, int frame) {
 void show_progress(uint64_t done, uint64_t limit, uint32_t position, uint32_t until, bool final) {
     const int percent = limit > 0 ? int(done * 100 / limit) : 100;
     std::fprintf(stderr, "\rmodrender: %7.1f s (%3d%% of %g s), position %5d of %u%s",
-                 double(done) / DEMO_OUTPUT_RATE, percent, double(limit) / DEMO_OUTPUT_RATE,
+                 double(done) / SND_OUTPUT_RATE, percent, double(limit) / SND_OUTPUT_RATE,
                  int32_t(position), until, final ? "\n" : "");
 }
 
@@ -160,16 +160,16 @@ int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     std::vector<uint8_t> module = read_module(o.module_path);
 
-    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
+    if (!snd_open_offline(SND_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         fail("not enough memory for the mixer");
-    if (module.empty() || !pt_load(module.data(), module.size()))
-        fail(std::string(o.module_path) + ": " + (module.empty() ? "empty file" : pt_error()));
+    if (module.empty() || !snd_run_start(module.data(), module.size()))
+        fail(std::string(o.module_path) + ": " + (module.empty() ? "empty file" : snd_run_error()));
 
     WavWriter wav;
-    if (o.wav_path != nullptr && !wav_open(&wav, o.wav_path, DEMO_OUTPUT_RATE, 2))
+    if (o.wav_path != nullptr && !wav_open(&wav, o.wav_path, SND_OUTPUT_RATE, 2))
         fail(std::string("cannot create ") + o.wav_path + ": " + std::strerror(errno));
 
-    const uint64_t limit = uint64_t(std::llround(o.seconds * DEMO_OUTPUT_RATE));
+    const uint64_t limit = uint64_t(std::llround(o.seconds * SND_OUTPUT_RATE));
     const bool progress = isatty(STDERR_FILENO);
     RenderState state;
     state.until_position = o.until_position;
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         if (o.wav_path != nullptr && !wav_write(&wav, buffer.data(), frames))
             fail(std::string("cannot write ") + o.wav_path);
         state.buffer_start += uint64_t(frames);
-        if (progress && state.buffer_start - last_shown >= DEMO_OUTPUT_RATE) {
+        if (progress && state.buffer_start - last_shown >= SND_OUTPUT_RATE) {
             show_progress(state.buffer_start, limit, pt_position(), o.until_position, false);
             last_shown = state.buffer_start;
         }

@@ -77,7 +77,7 @@ void open_window_once() {
             return;
         }
     }
-    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES) || !gfx_load_pictures() ||
+    if (!snd_open_offline(SND_OUTPUT_RATE, DEMO_DEVICE_FRAMES) || !gfx_load_pictures() ||
         !gfx_load_font()) {
         setup_error = "start-up failed";
         return;
@@ -88,7 +88,7 @@ void open_window_once() {
 // Loads the song afresh and ticks it, silently, to `position`.
 bool hold_song_at(uint32_t position) {
     module_buffer = module_file;
-    if (!pt_load(module_buffer.data(), module_buffer.size())) return false;
+    if (!snd_run_start(module_buffer.data(), module_buffer.size())) return false;
     for (int ticks = 0; ticks < 200000; ++ticks) {
         pt_tick();
         pt_update_trigger_ages();

@@ -26,7 +26,7 @@ void set_rate_counters(benchmark::State& state, double frames_per_iteration) {
     state.counters["frames/s"] =
         benchmark::Counter(frames_per_iteration, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["x_realtime"] =
-        benchmark::Counter(frames_per_iteration / double(DEMO_OUTPUT_RATE),
+        benchmark::Counter(frames_per_iteration / double(SND_OUTPUT_RATE),
                            benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -83,8 +83,8 @@ std::vector<uint8_t> read_file(const char* path) {
 // Renders from the start until the position first reaches 1550, in device-
 // sized buffers, as modrender does.
 double render_song(std::vector<uint8_t>& image, std::vector<int16_t>& out) {
-    snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
-    pt_load(image.data(), image.size());
+    snd_open_offline(SND_OUTPUT_RATE, kFrames);
+    snd_run_start(image.data(), image.size());
     double frames = 0;
     for (;;) {
         snd_render(out.data(), kFrames);
@@ -132,13 +132,13 @@ BENCHMARK(BM_WholeSongAfro)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_WholeSongMade(benchmark::State& state) {
     const made_modules::MadeModule module = made_modules::all()[size_t(state.range(0))];
     state.SetLabel(module.name);
-    constexpr int kBuffers = 30 * DEMO_OUTPUT_RATE / kFrames;
+    constexpr int kBuffers = 30 * SND_OUTPUT_RATE / kFrames;
     std::vector<int16_t> out(2 * kFrames);
     for (auto _ : state) {
         std::vector<uint8_t> copy = module.bytes;
         copy.resize(copy.size() + 16, 0);
-        snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
-        pt_load(copy.data(), module.bytes.size());
+        snd_open_offline(SND_OUTPUT_RATE, kFrames);
+        snd_run_start(copy.data(), module.bytes.size());
         for (int b = 0; b < kBuffers; ++b) snd_render(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
     }
@@ -258,7 +258,7 @@ BENCHMARK(BM_ToInt16);
 // Argument 1: the fused pass over the standard graph (its AVX-512 build
 // where the processor has it); 2: the fused pass, SSE2 build; 0: bus by bus.
 void BM_GraphSilent(benchmark::State& state) {
-    mix_init(DEMO_OUTPUT_RATE, kFrames);
+    mix_init(SND_OUTPUT_RATE, kFrames);
     mix_fused_graph = int(state.range(0));
     mix_set_voice_count(0);
     std::vector<int16_t> out(2 * kFrames);

@@ -24,8 +24,8 @@
 namespace {
 
 constexpr int kFrames = DEMO_DEVICE_FRAMES;
-constexpr double kDeadlineMs = 1000.0 * kFrames / DEMO_OUTPUT_RATE;
-constexpr int kMaxBuffers = 2 * 60 * DEMO_OUTPUT_RATE / kFrames;  // a song that never ends
+constexpr double kDeadlineMs = 1000.0 * kFrames / SND_OUTPUT_RATE;
+constexpr int kMaxBuffers = 2 * 60 * SND_OUTPUT_RATE / kFrames;  // a song that never ends
 constexpr size_t kModuleBuffer = DEMO_MODULE_BUFFER_BYTES;
 
 double thread_cpu_ms() {
@@ -70,12 +70,11 @@ void BM_SongBufferRenderTime(benchmark::State& state) {
         std::fill(buffer.begin(), buffer.end(), 0);
         std::copy(pristine.begin(), pristine.begin() + std::min(pristine.size(), kModuleBuffer),
                   buffer.begin());
-        snd_open_offline(DEMO_OUTPUT_RATE, kFrames);
-        if (!pt_load(buffer.data(), buffer.size())) {
-            state.SkipWithError(pt_error());
+        snd_open_offline(SND_OUTPUT_RATE, kFrames);
+        if (!snd_run_start(buffer.data(), buffer.size())) {
+            state.SkipWithError(snd_run_error());
             return;
         }
-        snd_clock_reset();
         times_ms.clear();
         cpu_ms.clear();
         for (int b = 0; b < kMaxBuffers; ++b) {

@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int kRate = DEMO_OUTPUT_RATE;
+constexpr int kRate = SND_OUTPUT_RATE;
 constexpr int kBufferFrames = DEMO_DEVICE_FRAMES;
 
 struct Options {
@@ -122,7 +122,8 @@ __attribute__((noinline)) uint64_t render_ours(const std::vector<uint8_t>& modul
     std::vector<uint8_t> image = module;  // the loader converts patterns in place
     image.resize(image.size() + 16, 0);   // the bytes after the last sample stay readable
     if (!snd_open_offline(kRate, kBufferFrames)) fail("not enough memory for the mixer");
-    if (!pt_load(image.data(), module.size())) fail(std::string("our player: ") + pt_error());
+    if (!snd_run_start(image.data(), module.size()))
+        fail(std::string("our player: ") + snd_run_error());
     static int16_t buffer[2 * kBufferFrames];
     uint64_t sum = 0;
     for (int64_t done = 0; done < frames; done += kBufferFrames) {

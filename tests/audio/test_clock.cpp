@@ -23,8 +23,8 @@ namespace {
 std::vector<uint8_t> module_image;
 
 // Loads `b` into a buffer with room to spare, as the production's is.
-void load(const ModBuilder& b, int rate = 44100, int frames = 4096) {
-    ASSERT_EQ(snd_open_offline(rate, frames), 1);
+void load(const ModBuilder& b, int frames = 4096) {
+    ASSERT_EQ(snd_open_offline(SND_OUTPUT_RATE, frames), 1);
     module_image = b.build();
     module_image.resize(module_image.size() + 64, 0);
     ASSERT_EQ(pt_load(module_image.data(), module_image.size() - 64), 1) << pt_error();
@@ -85,26 +85,19 @@ TEST(Clock, TickLengthFollowsTheTempoSetInTheRow) {
     }
 }
 
-TEST(Clock, TicksLastAsLongAtEveryOpenedRate) {
-    // At tempo 125 a tick is a fiftieth of a second, whatever rate the
-    // output was opened with: a second of output is 50 ticks, row 8 at six
-    // ticks a row. 44100 last, so that the rate is left as the others expect.
-    struct Case {
-        int rate, frames_per_tick;
-    };
-    const Case cases[] = {{48000, 960}, {96000, 1920}, {44100, 882}};
-    for (const Case& c : cases) {
-        load(square_song(), c.rate);
-        std::vector<int16_t> out(2 * 4096);
-        tick_frames.clear();
-        snd_render_observed(out.data(), 4096, record_tick, nullptr);
-        ASSERT_GE(tick_frames.size(), 2u) << c.rate;
-        for (size_t k = 0; k < tick_frames.size(); ++k)
-            EXPECT_EQ(tick_frames[k], int(k) * c.frames_per_tick) << c.rate << " Hz, tick " << k;
-        for (int done = 4096; done < c.rate; done += 4096)
-            snd_render(out.data(), std::min(4096, c.rate - done));
-        EXPECT_EQ(pt_position(), 8u) << c.rate << " Hz: one second into the song";
-    }
+TEST(Clock, ASecondOfOutputIsFiftyTicksAtTempo125) {
+    // At tempo 125 a tick is a fiftieth of a second of the output's frames:
+    // a second is 50 ticks, row 8 at six ticks a row.
+    load(square_song());
+    std::vector<int16_t> out(2 * 4096);
+    tick_frames.clear();
+    snd_render_observed(out.data(), 4096, record_tick, nullptr);
+    ASSERT_GE(tick_frames.size(), 2u);
+    for (size_t k = 0; k < tick_frames.size(); ++k)
+        EXPECT_EQ(tick_frames[k], int(k) * SND_OUTPUT_RATE / 50) << "tick " << k;
+    for (int done = 4096; done < SND_OUTPUT_RATE; done += 4096)
+        snd_render(out.data(), std::min(4096, SND_OUTPUT_RATE - done));
+    EXPECT_EQ(pt_position(), 8u) << "one second into the song";
 }
 
 TEST(Clock, TicksFallOnTheSameFramesWhateverTheBufferSizes) {
@@ -219,21 +212,17 @@ TEST(Clock, TheProductionsGraphTakesTheFusedPass) {
 #endif
 }
 
-TEST(Clock, LowerRatesKeepPitchAndTempo) {
-    // 22050 Hz: signed 16-bit output, steps for that rate, and ticks of
-    // half as many frames as at 44100 Hz.
+TEST(Clock, APeriodSoundsAtItsPitch) {
+    // Period 254 of a 32-byte square: 3546836 / (254 * 32) = 436.4 Hz, 81
+    // half-cycles in 4096 frames at 44100 Hz.
     ModBuilder b = square_song();
     b.cell(0, 0, 0, 13, 254, 0, 0);
-    load(b, 22050, 2048);
+    load(b, 2048);
     std::vector<int16_t> out(2 * 4096);
-    tick_frames.clear();
-    snd_render_observed(out.data(), 4096, record_tick, nullptr);
-    EXPECT_EQ(tick_frames,
-              (std::vector<int>{0, 441, 882, 1323, 1764, 2205, 2646, 3087, 3528, 3969}));
+    snd_render(out.data(), 4096);
     int crossings = 0;
     for (int i = 1; i < 4096; ++i) crossings += (out[2 * i] > 0) != (out[2 * i - 2] > 0);
-    // 3546836 / (254 * 32) = 436.4 Hz: 81 half-cycles in 4096 frames at 22050.
-    EXPECT_NEAR(crossings, 2 * 4096 * 436.4 / 22050, 2);
+    EXPECT_NEAR(crossings, 2 * 4096 * 436.4 / SND_OUTPUT_RATE, 2);
 }
 
 TEST(EndToEnd, SmallModuleSoundsAsItsCellsSay) {

@@ -43,7 +43,9 @@ struct FakeDevice {
     std::vector<int16_t> out;
 
     FakeDevice(int r, int n) : rate(r), buffer_frames(n), out(2 * size_t(n)) {
-        EXPECT_EQ(snd_open_offline(rate, n), 1);
+        // The song renders at the one output rate; the device's pace below
+        // may be another's, which the estimate follows all the same.
+        EXPECT_EQ(snd_open_offline(SND_OUTPUT_RATE, n), 1);
         image = fast_song().build();
         EXPECT_EQ(pt_load(image.data(), image.size()), 1) << pt_error();
         snd_clock_reset();

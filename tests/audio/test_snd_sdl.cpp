@@ -94,6 +94,35 @@ TEST(AudioDevice, MixerFailureLeavesTheTableAsItWas) {
     SDL_Quit();
 }
 
+// Whatever makes it fail (no device, or no memory for the mixer), a refused
+// snd_open leaves the program as it was: still clocked by the timer, with
+// the rate, the buffer length, the table and the driver's name it had.
+TEST(AudioDevice, ARefusedOpenLeavesEverythingAsItWas) {
+    struct Case {
+        const char* why;
+        const char* driver;
+        bool no_memory;
+    };
+    const Case cases[] = {{"no device", "no_such_driver", false}, {"no memory", "dummy", true}};
+    for (const Case& c : cases) {
+        snd_output_mode = SND_TIMER_FALLBACK;
+        ASSERT_EQ(snd_open_offline(44100, 2048), 1) << "a program that has not opened a device";
+        const SoundDriverTable before = SoundDriver;
+        const char* const name_before = snd_driver_name;
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        SDL_Init(SDL_INIT_AUDIO);
+        void* (*const allocate)(size_t) = mix_allocate;
+        if (c.no_memory) mix_allocate = [](size_t) -> void* { return nullptr; };
+        EXPECT_EQ(snd_open(44100, 4096), 0) << c.why;
+        mix_allocate = allocate;
+        EXPECT_EQ(snd_output_mode, SND_TIMER_FALLBACK) << c.why;
+        EXPECT_EQ(snd_opened_frames, 2048) << c.why;
+        EXPECT_EQ(std::memcmp(&SoundDriver, &before, sizeof before), 0) << c.why;
+        EXPECT_EQ(snd_driver_name, name_before) << c.why;
+        SDL_Quit();
+    }
+}
+
 TEST(AudioDevice, OpensPausedAndClocksTheSongOnceStarted) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_AUDIO);
@@ -128,7 +157,7 @@ TEST(AudioDevice, TheFramesReadTheHeardSongWhileSDLsThreadPlays) {
     SDL_Init(SDL_INIT_AUDIO);
     ASSERT_EQ(snd_open(44100, 4096), 1);
     load_kick_song();
-    snd_latency_start(44100);
+    snd_latency_start();
     ASSERT_EQ(pt_start(1), 1);
     bool heard = false;
     long failed = 0;
@@ -190,27 +219,31 @@ TEST(AudioDevice, ASecondRunSoundsAsTheFirst) {
     EXPECT_TRUE(runs[0] == runs[1]);
 }
 
-// The song keeps its tempo at any rate the device is opened with: a tick at
-// tempo 125 is a fiftieth of a second of the device's frames. A device that
-// cannot be opened leaves the rate as it was.
-TEST(AudioDevice, TicksAreCountedInTheDevicesFrames) {
-    for (int rate : {48000, 22050, 44100}) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SDL_Init(SDL_INIT_AUDIO);
-        ASSERT_EQ(snd_open(rate, 4096), 1) << rate;
-        load_kick_song();
-        std::vector<uint8_t> stream(4 * 100);
-        snd_audio_callback(nullptr, stream.data(), int(stream.size()));  // still paused
-        EXPECT_EQ(snd_frames_left_in_tick, rate / 50 - 100) << rate;
-        pt_stop();
-        SDL_Quit();
-
-        setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-        SDL_Init(SDL_INIT_AUDIO);
-        EXPECT_EQ(snd_open(rate == 44100 ? 48000 : 44100, 4096), 0);
-        EXPECT_EQ(pt_output_rate(), rate) << "a refused device changes nothing";
-        SDL_Quit();
+// The echoes' delays and the vowel filter are tuned to 44100 Hz, so the
+// output plays at that rate only: another is refused with a clear line,
+// before anything is touched; the device that plays stays open and its
+// ticks are counted at 44100 Hz (882 frames at tempo 125).
+TEST(AudioDevice, OtherRatesAreRefusedAndChangeNothing) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    ASSERT_EQ(snd_open(SND_OUTPUT_RATE, 4096), 1);
+    load_kick_song();
+    const SoundDriverTable before = SoundDriver;
+    for (int rate : {48000, 22050, 96000, 44099, 0}) {
+        snd_driver_error = "";
+        EXPECT_EQ(snd_open(rate, 2048), 0) << rate;
+        EXPECT_STREQ(snd_driver_error, "the sound plays at 44100 Hz only") << rate;
+        EXPECT_EQ(snd_open_offline(rate, 2048), 0) << rate;
+        EXPECT_EQ(snd_output_mode, SND_AUDIO_DEVICE) << rate;
+        EXPECT_EQ(snd_opened_frames, 4096) << rate;
+        EXPECT_EQ(std::memcmp(&SoundDriver, &before, sizeof before), 0) << rate;
+        EXPECT_NE(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED) << rate << ": the device stays open";
     }
+    std::vector<uint8_t> stream(4 * 100);
+    snd_audio_callback(nullptr, stream.data(), int(stream.size()));  // still paused
+    EXPECT_EQ(snd_frames_left_in_tick, 882 - 100);
+    pt_stop();
+    SDL_Quit();
 }
 
 // The state of a program that never opened a device (earlier tests of this

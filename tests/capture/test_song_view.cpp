@@ -38,7 +38,8 @@ TEST(CaptureSong, EachRowShowsFromTheFrameItStarts) {
     const std::vector<RowStart> starts = row_starts(200);
     ASSERT_GT(starts.size(), 100u);
     ASSERT_EQ(starts[0].frame, 0);
-    cap_song_open();
+    DemoState state;
+    cap_song_open(state);
     for (size_t k = 1; k < starts.size(); ++k) {
         SCOPED_TRACE(starts[k].position);
         cap_song_view_at(starts[k].frame - 1);

@@ -72,10 +72,13 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         int window;
         const char* data;  // null: looked up
         int latency;
+        int loop = 0;
         int adaptive = 1;  // the drawing size follows the frame time unless asked
     } cases[] = {
         {{}, {}, 0, nullptr, -1},  // no argument: exactly the production
         {{"--window"}, {}, 1, nullptr, -1},
+        {{"--loop"}, {}, 0, nullptr, -1, 1},
+        {{"--window", "--loop", "--audio-latency", "30"}, {}, 1, nullptr, 30, 1},
         {{"--data", "/some/where"}, {}, 0, "/some/where", -1},
         {{}, {{"ZORVANDU_DATA", "/from/env"}}, 0, "/from/env", -1},
         {{"--data", "/given"}, {{"ZORVANDU_DATA", "/from/env"}}, 0, "/given", -1},
@@ -87,10 +90,11 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
         {{"--audio-latency", "90"}, {{"ZORVANDU_AUDIO_LATENCY_MS", "5000"}}, 0, nullptr, 90},
         {{}, {{"ZORVANDU_AUDIO_LATENCY_MS", ""}}, 0, nullptr, -1},
         {{"--window", "--data", "d", "--audio-latency", "7"}, {}, 1, "d", 7},
-        {{"--resolution", "full"}, {}, 0, nullptr, -1, 0},
-        {{"--resolution", "adaptive"}, {}, 0, nullptr, -1, 1},
-        {{"--resolution", "full", "--resolution", "adaptive"}, {}, 0, nullptr, -1, 1},
-        {{"--window", "--resolution", "full"}, {}, 1, nullptr, -1, 0},
+        {{"--resolution", "full"}, {}, 0, nullptr, -1, 0, 0},
+        {{"--resolution", "adaptive"}, {}, 0, nullptr, -1, 0, 1},
+        {{"--resolution", "full", "--resolution", "adaptive"}, {}, 0, nullptr, -1, 0, 1},
+        {{"--window", "--resolution", "full"}, {}, 1, nullptr, -1, 0, 0},
+        {{"--loop", "--resolution", "full"}, {}, 0, nullptr, -1, 1, 0},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args, c.env);
@@ -103,6 +107,7 @@ TEST(Options, RunsTheProductionWithWhatWasAskedFor) {
             EXPECT_STREQ(p.options.data_folder, c.data) << what;
         EXPECT_EQ(p.options.audio_latency_ms, c.latency) << what;
         EXPECT_EQ(p.options.adaptive_resolution, c.adaptive) << what;
+        EXPECT_EQ(p.options.loop, c.loop) << what;
         EXPECT_EQ(p.out + p.err, "") << what;
     }
 }
@@ -111,7 +116,7 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
     const Parsed help = parse({"--window", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* word : {"--window", "--data", "ZORVANDU_DATA", "--version",
+    for (const char* word : {"--window", "--loop", "--data", "ZORVANDU_DATA", "--version",
                              "--audio-latency MS  the sound output's latency in milliseconds, "
                              "for devices that misreport it (default: measured)",
                              "ZORVANDU_AUDIO_LATENCY_MS", "--resolution full|adaptive",

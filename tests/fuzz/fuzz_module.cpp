@@ -57,7 +57,6 @@ void check_sequencer() {
 }
 
 void play() {
-    snd_clock_reset();
     int done = 0;
     for (int i = 0; done < ZK_FUZZ_FRAMES; ++i) {
         int n = kBufferFrames[i % (sizeof kBufferFrames / sizeof kBufferFrames[0])];
@@ -76,13 +75,12 @@ void play() {
 }  // namespace
 
 int zk_fuzz_module(const uint8_t* data, size_t size) {
-    zk_fuzz_restore_start_state();
-
-    // The mixer was emptied above, so the previous input may go now.
+    // Nothing renders between inputs, and the run's start lets go of the
+    // previous input's samples before anything renders again.
     static std::unique_ptr<uint8_t[]> buffer;
     buffer.reset(new uint8_t[size ? size : 1]);
     if (size) std::memcpy(buffer.get(), data, size);
-    if (!pt_load(buffer.get(), size)) {
+    if (!zk_fuzz_start_run(buffer.get(), size)) {
         check_rejection();
         return 0;
     }

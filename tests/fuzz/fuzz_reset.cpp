@@ -7,11 +7,12 @@
 #include "audio/audio.h"
 #include "player/player.h"
 
-void zk_fuzz_restore_start_state() {
-    // A second mix_init hands back the first one's memory and resets every
-    // voice, sample record and delay line: the state start-up leaves.
-    snd_open_offline(44100, 4096);
-    pt_restore_program_start();
+int zk_fuzz_start_run(uint8_t* module, size_t size) {
+    // Opened once; every input then begins the way every run of the
+    // production does.
+    static const int opened = snd_open_offline(44100, 4096);
+    (void)opened;
+    return snd_run_start(module, size);
 }
 
 bool zk_fuzz_mix_is_finite() {

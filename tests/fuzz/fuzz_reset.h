@@ -3,8 +3,12 @@
 // start-up leaves, not from whatever the previous input left behind.
 #pragma once
 
-// Puts back the state start-up leaves: no sample registered, every voice
-// reset, effect lines silent, every channel as the program started.
-void zk_fuzz_restore_start_state();
+#include <cstddef>
+#include <cstdint>
+
+// Begins a run with `module` as the production begins each of its runs
+// (snd_run_start): the mixer built afresh, every channel and trigger age as
+// the program started, the clocks at frame 0. Returns what the load said.
+int zk_fuzz_start_run(uint8_t* module, size_t size);
 // True when every value on every mixer bus is finite.
 bool zk_fuzz_mix_is_finite();

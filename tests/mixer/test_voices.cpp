@@ -8,6 +8,7 @@
 
 #include "mixer/mixer.h"
 #include "mixer/mixer_state.h"
+#include "driver/sound_driver.h"
 
 namespace {
 
@@ -90,18 +91,15 @@ TEST_F(Voices, StepFromPeriod) {
     EXPECT_EQ(mix_pending_voices[1].step_frac & 0xFF, 0u);
 }
 
-TEST_F(Voices, StepFollowsTheOpenedRate) {
-    // At 22050 Hz the same period needs twice the step: pitch is kept.
-    ASSERT_EQ(mix_init(22050, 1024), 1);
-    mix_select_voice(0);
-    mix_set_period(428);
-    const uint64_t slow =
-        uint64_t(mix_pending_voices[0].step) << 32 | mix_pending_voices[0].step_frac;
-    ASSERT_EQ(mix_init(44100, 1024), 1);
-    mix_set_period(428);
-    const uint64_t fast =
-        uint64_t(mix_pending_voices[0].step) << 32 | mix_pending_voices[0].step_frac;
-    EXPECT_NEAR(double(slow) / double(fast), 2.0, 1e-6);
+TEST_F(Voices, OnlyTheOneOutputRateBuildsTheMixer) {
+    // The echoes' delays and the vowel filter are tuned to 44100 Hz: at any
+    // other rate the mixer is not built, and renders silence.
+    for (int rate : {22050, 48000, 96000, 44099, 0, -44100}) {
+        EXPECT_EQ(mix_init(rate, 1024), 0) << rate;
+        EXPECT_EQ(mix_ready(), 0) << rate;
+    }
+    ASSERT_EQ(mix_init(SND_OUTPUT_RATE, 1024), 1);
+    EXPECT_EQ(mix_ready(), 1);
 }
 
 TEST_F(Voices, Gains) {

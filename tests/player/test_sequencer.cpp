@@ -89,30 +89,24 @@ TEST(Sequencer, RestartOrderAfterTheLastOrder) {
     }
 }
 
-TEST(Sequencer, TickLengthFollowsTheTempoAndTheOutputRate) {
+TEST(Sequencer, TickLengthFollowsTheTempo) {
     struct Case {
-        int32_t rate, tempo, frames;
+        int32_t tempo, frames;
     };
-    // A tick lasts 2.5 / tempo seconds at every rate; a rate below 1 is
-    // refused and the last one stays.
+    // A tick lasts 2.5 / tempo seconds: 5512500 / (tempo * 50) frames.
     // clang-format off
     const Case cases[] = {
-        {44100, 125,  882}, {44100,  32, 3445}, {44100, 255,  432},
-        {44100, 100, 1102}, {44100,  33, 3340},  // 1102.5 and 3340.9 drop their fractions
-        {44100,   0, 3340}, {44100,  -5, 3340},  // not a tempo: the last length stays
-        {48000, 125,  960}, {48000, 255,  470}, {48000,  32, 3750},
-        {22050, 125,  441}, {96000,  33, 7272},
-        {    0, 125, 1920},  // refused: still 96000
-        {44100, 125,  882},
+        {125,  882}, { 32, 3445}, {255,  432},
+        {100, 1102}, { 33, 3340},  // 1102.5 and 3340.9 drop their fractions
+        {  0, 3340}, { -5, 3340},  // not a tempo: the last length stays
+        {125,  882},
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(pt_set_output_rate(c.rate), c.rate > 0 ? 1 : 0) << c.rate;
         pt_tempo = c.tempo;
         pt_update_tick_length();
-        EXPECT_EQ(pt_samples_per_tick, c.frames) << "rate " << c.rate << ", tempo " << c.tempo;
+        EXPECT_EQ(pt_samples_per_tick, c.frames) << "tempo " << c.tempo;
     }
-    EXPECT_EQ(pt_output_rate(), 44100);
 }
 
 TEST(Sequencer, PatternDelayRepeatsTheRowWithoutItsFirstTick) {

@@ -26,6 +26,8 @@
 
 #include "demo/production.h"
 
+struct DemoState;
+
 // --- options.cpp ------------------------------------------------------------
 
 struct CapOptions {
@@ -68,10 +70,11 @@ struct CapAudioSpan {
 
 // The production's start-up without a device: the mixer as snd_open leaves
 // it, afro.mod from the data folder (demo_choose_data_folder) read into the
-// module buffer the way the production reads it, and loaded. Fails with a
+// module buffer the way the production reads it, and the run begun with it
+// as the production begins its own (demo_run_start on `state`). Fails with a
 // one-line message on a missing or rejected module. Binds demo_song to the
 // song as cap_song_view_at shows it.
-void cap_song_open();
+void cap_song_open(DemoState& state);
 
 // Makes demo_song show the song as a viewer sees it at `audio_frame`: the
 // position and trigger ages that the last tick at or before that frame

@@ -192,7 +192,7 @@ void cap_video_open(const std::string& path, int width, int height, int fps) {
         "-f",
         "s16le",
         "-ar",
-        std::to_string(DEMO_OUTPUT_RATE),
+        std::to_string(SND_OUTPUT_RATE),
         "-ac",
         "2",
         "-i",

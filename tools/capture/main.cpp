@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     const bool picking = !o.frame_at.empty();
 
     // The production's start-up order: sound output, module, textures.
-    cap_song_open();
+    DemoState state;
+    cap_song_open(state);
     if (pictures) open_pictures(o);
     if (!o.png_dir.empty()) make_png_dir(o.png_dir);
 
@@ -160,13 +161,11 @@ int main(int argc, char** argv) {
     if (sinks.wav) {
         wav_part = o.wav_path + ".part";
         std::atexit(remove_unfinished_wav);
-        if (!wav_open(&wav, wav_part.c_str(), DEMO_OUTPUT_RATE, 2))
+        if (!wav_open(&wav, wav_part.c_str(), SND_OUTPUT_RATE, 2))
             cap_fail("cannot create " + wav_part + ": " + std::strerror(errno));
     }
     if (sinks.video) cap_video_open(o.video_path, o.width, o.height, o.fps);
 
-    DemoState state;
-    demo_state_init(state);
     std::vector<uint8_t> rgba(pictures ? size_t(o.width) * size_t(o.height) * 4 : 0);
     CapTimes times;
     const double started = cap_now();
@@ -177,7 +176,7 @@ int main(int argc, char** argv) {
     for (int64_t k = 0; k < stop_before; ++k) {
         if (interrupted) cap_fail("interrupted");
         double mark = cap_now();
-        cap_song_view_at(k * DEMO_OUTPUT_RATE / o.fps);
+        cap_song_view_at(k * SND_OUTPUT_RATE / o.fps);
         double now = cap_now();
         times.audio += now - mark;
         mark = now;

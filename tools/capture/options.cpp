@@ -152,7 +152,7 @@ CapOptions cap_parse_options(int argc, char** argv) {
 
 int64_t cap_audio_frame_of(int64_t k, int fps) {
     // ceil(k x 44100 / fps): the sample at or right after the frame's time.
-    return (k * DEMO_OUTPUT_RATE + fps - 1) / fps;
+    return (k * SND_OUTPUT_RATE + fps - 1) / fps;
 }
 
 int64_t cap_frame_at_or_after(double seconds, int fps) {

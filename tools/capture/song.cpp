@@ -67,15 +67,15 @@ void render_device_buffer() {
 
 }  // namespace
 
-void cap_song_open() {
-    if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
+void cap_song_open(DemoState& state) {
+    if (!snd_open_offline(SND_OUTPUT_RATE, DEMO_DEVICE_FRAMES))
         cap_fail("not enough memory for the mixer");
 
     const std::string path = demo_data_file("afro.mod");
     size_t length = 0;
     if (!demo_read_module(path.c_str(), cap_module_buffer, &length))
         cap_fail("cannot read " + path + ": " + std::strerror(errno));
-    if (!pt_load(cap_module_buffer, length)) cap_fail(path + ": " + pt_error());
+    if (!demo_run_start(state, cap_module_buffer, length)) cap_fail(path + ": " + snd_run_error());
     demo_song = DemoSongView{shown_position, shown_trigger_age};
 }
 

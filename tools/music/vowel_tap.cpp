@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kRate = DEMO_OUTPUT_RATE;
+constexpr int kRate = SND_OUTPUT_RATE;
 constexpr int kBufferFrames = DEMO_DEVICE_FRAMES;
 constexpr int kInputBus = 2;
 constexpr int kFilterBus = 3;

@@ -42,9 +42,7 @@ std::vector<int16_t> song;
 
 void open_song_once() {
     if (song_open) return;
-    cap_song_open();
-    demo_state_init(frames_state);
-    demo_pulse_reset();
+    cap_song_open(frames_state);
     song_open = true;
 }
 
@@ -88,7 +86,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_advance(double seconds, int fps, int budget) 
     gfx_set_line_scale(float(check_height) / 480.0f);
     for (int n = 0; n < budget; ++n) {
         const int64_t k = next_frame;
-        cap_song_view_at(k * DEMO_OUTPUT_RATE / fps);
+        cap_song_view_at(k * SND_OUTPUT_RATE / fps);
         draw_full_picture(k == target);
         demo_frame_at(frames_state, float(double(k) / double(fps)));
         cap_song_deliver_until(cap_audio_frame_of(k + 1, fps), no_sound);
@@ -125,7 +123,7 @@ EMSCRIPTEN_KEEPALIVE const int16_t* web_check_sound() {
     open_song_once();
     song.clear();
     int16_t buffer[2 * DEMO_DEVICE_FRAMES];
-    const int64_t limit = int64_t(600) * DEMO_OUTPUT_RATE;  // modrender's default --seconds
+    const int64_t limit = int64_t(600) * SND_OUTPUT_RATE;  // modrender's default --seconds
     int64_t rendered = 0;
     bool reached = false;
     while (!reached && rendered < limit) {
@@ -148,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_sound_frames() { return int(song.size() / 2);
 // does. Returns 1, or 0 when the song never gets there.
 EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
     if (module_file.empty()) {
-        if (!snd_open_offline(DEMO_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return 0;
+        if (!snd_open_offline(SND_OUTPUT_RATE, DEMO_DEVICE_FRAMES)) return 0;
         module_file.resize(DEMO_MODULE_BUFFER_BYTES);
         size_t length = 0;
         if (!demo_read_module(demo_data_file("afro.mod").c_str(), module_file.data(), &length))
@@ -156,7 +154,7 @@ EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
         module_file.resize(length);
     }
     module_buffer = module_file;
-    if (!pt_load(module_buffer.data(), module_buffer.size())) return 0;
+    if (!demo_run_start(bench_state, module_buffer.data(), module_buffer.size())) return 0;
     bool there = false;
     for (int ticks = 0; ticks < 200000 && !there; ++ticks) {
         pt_tick();
@@ -167,8 +165,6 @@ EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
     // The frames read the player that was just ticked, not the page's heard
     // clock, which no device feeds here.
     demo_song = demo_song_from_player();
-    demo_state_init(bench_state);
-    demo_pulse_reset();
     bench_origin_ms = SDL_GetTicks() - 60000;
     bench_state.scene_mark_a = bench_state.scene_mark_b = 55.0f;
     return there ? 1 : 0;
@@ -189,11 +185,11 @@ EMSCRIPTEN_KEEPALIVE double web_bench_sound() {
     if (!web_bench_hold(0)) return -1.0;
     snd_clock_reset();
     static int16_t buffer[2 * DEMO_DEVICE_FRAMES];
-    const int buffers = int(int64_t(130) * DEMO_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
+    const int buffers = int(int64_t(130) * SND_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
     const double began = emscripten_get_now();
     for (int i = 0; i < buffers; ++i) snd_render(buffer, DEMO_DEVICE_FRAMES);
     const double ms = emscripten_get_now() - began;
-    return ms / (double(buffers) * DEMO_DEVICE_FRAMES / DEMO_OUTPUT_RATE);
+    return ms / (double(buffers) * DEMO_DEVICE_FRAMES / SND_OUTPUT_RATE);
 }
 
 }  // extern "C"
