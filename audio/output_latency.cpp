@@ -18,6 +18,10 @@
 #include "audio/audio.h"
 #include "audio/heard_clock.h"
 
+#if defined(_WIN32)
+#include "audio/output_latency_windows.h"
+#endif
+
 #if defined(ZK_HAVE_PULSE)
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
@@ -33,6 +37,9 @@ std::atomic<int64_t> override_us{-1};
 std::atomic<int64_t> measured_us{-1};
 int device_rate = 0;
 bool immediate_driver = false;  // the driver hands the sound on as it takes it
+// Added to the one device buffer of the last resort: on Windows the audio
+// engine's period, through which every output passes.
+int64_t engine_us = 0;
 
 #if defined(ZK_HAVE_PULSE)
 
@@ -156,6 +163,9 @@ void snd_latency_start(int rate) {
     static const char* const kImmediate[] = {"disk", "dummy", nullptr};
     static const char* const kServers[] = {"pulseaudio", "pipewire", nullptr};
     immediate_driver = driver_is(name, kImmediate);
+#if defined(_WIN32)
+    engine_us = immediate_driver ? 0 : std::max<int64_t>(0, snd_windows_engine_period_us());
+#endif
     if (override_us.load(std::memory_order_relaxed) < 0 && driver_is(name, kServers))
         start_asking();
 }
@@ -169,7 +179,7 @@ int64_t snd_output_latency_us() {
     if (server >= 0) return server;
     if (immediate_driver || device_rate <= 0) return 0;
     // One buffer of the length the device actually asks for.
-    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / device_rate);
+    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / device_rate) + engine_us;
 }
 
 double snd_heard_frame_now(int64_t ahead_us) {

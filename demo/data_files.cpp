@@ -56,8 +56,16 @@ int demo_choose_data_folder(const char* given, const std::string& program_folder
         program_folder + "/data",               // a build tree
         program_folder + "/" ZK_INSTALLED_DATA  // an install
     };
+#ifdef _WIN32
+    // The Windows program travels as one folder with data/ in it; it has no
+    // installed layout to look in.
+    const size_t looked_at = 1;
+#else
+    const size_t looked_at = 2;
+#endif
     module_looked.clear();
-    for (const std::string& folder : candidates) {
+    for (size_t i = 0; i < looked_at; ++i) {
+        const std::string& folder = candidates[i];
         if (!module_looked.empty()) module_looked += " or ";
         module_looked += folder + "/afro.mod";
         use_folder(folder);

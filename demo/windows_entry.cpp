@@ -53,6 +53,14 @@ bool usable(HANDLE handle) {
 
 // One standard stream led through a pipe: the text is kept and passed on to
 // where the stream went before, if it went anywhere.
+//
+// The pipe's end is not the reader's cue: a process Wine or Windows starts
+// on the program's behalf when it opens its window (the desktop's own)
+// inherits the standard handles, and with them the pipe, and may outlive
+// us. So the stream ends with a mark that the production never writes.
+constexpr char kEndMark[] = "\x01zorvandu: end of output\x01";
+constexpr size_t kEndMarkLength = sizeof kEndMark - 1;
+
 struct Copied {
     int fd = -1;
     std::FILE* stream = nullptr;
@@ -67,32 +75,45 @@ struct Copied {
         std::fflush(stream);
         before = _dup(fd);
         int ends[2];
-        if (_pipe(ends, 4096, _O_BINARY) != 0) return;
+        if (_pipe(ends, 65536, _O_BINARY | _O_NOINHERIT) != 0) return;
         pipe_out = ends[0];
         _dup2(ends[1], fd);
         _close(ends[1]);
         reader = std::thread([this] {
             char buffer[4096];
+            size_t passed_on = 0;
+            // Held back: as many bytes as could be the start of the mark.
+            const auto pass_on = [&](size_t up_to) {
+                if (before >= 0 && up_to > passed_on)
+                    _write(before, text.data() + passed_on, unsigned(up_to - passed_on));
+                if (up_to > passed_on) passed_on = up_to;
+            };
             int n;
             while ((n = _read(pipe_out, buffer, sizeof buffer)) > 0) {
                 text.append(buffer, size_t(n));
-                if (before >= 0) _write(before, buffer, unsigned(n));
+                if (text.size() >= kEndMarkLength &&
+                    text.compare(text.size() - kEndMarkLength, kEndMarkLength, kEndMark) == 0) {
+                    text.resize(text.size() - kEndMarkLength);
+                    break;
+                }
+                if (text.size() >= kEndMarkLength) pass_on(text.size() - kEndMarkLength + 1);
             }
+            pass_on(text.size());
         });
     }
 
     void finish() {
         if (pipe_out < 0) return;
         std::fflush(stream);
-        // The reader passes on what it reads to the earlier target, so that
-        // stays open until the reader has seen the end of the pipe.
-        _close(fd);
+        _write(fd, kEndMark, unsigned(kEndMarkLength));
         reader.join();
-        _close(pipe_out);
         if (before >= 0) {
             _dup2(before, fd);
             _close(before);
+        } else {
+            _close(fd);
         }
+        _close(pipe_out);
     }
 };
 
