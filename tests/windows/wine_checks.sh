@@ -13,7 +13,7 @@
 #   - the failure lines: no data folder, a missing picture, a damaged module;
 #   - the whole song, from a folder named in letters outside ASCII: it ends
 #     by itself with status 0 and its sound is modrender's, byte for byte;
-#   - in a window: a screenshot matches capture's frame at that moment.
+#   - full screen: a screenshot matches capture's frame at that moment.
 # Wine's prefix lives in WINDOWS_BUILD_DIR/wine (made on first use, kept).
 # Message boxes are switched off (ZORVANDU_NO_MESSAGE_BOX=1): nobody would
 # close them.
@@ -160,50 +160,49 @@ cmp -n "$ref_bytes" <(tail -c +"$out_from" "$work/sound.raw") <(tail -c +"$ref_f
 pass "the whole song from a non-ASCII folder: status 0 after $elapsed ms, $ref_bytes bytes of sound equal to modrender's"
 
 # --- a screenshot against capture -----------------------------------------------------
-# In a window (--window, 640x480), at order 0, row 50 (the makers' line
+# Full screen on an 800x600 screen, at order 0, row 50 (the makers' line
 # nearly settled), as tests/demo/production_screen.sh does on Linux: the
-# window's picture must match capture's frame at that moment within the web
-# page's frame tolerance, and lie nearer to it than to a frame drawn at half
-# the size and scaled up (so it is drawn at the window's own pixels).
+# picture must match capture's frame at that moment within the web page's
+# frame tolerance, and lie nearer to it than to capture's 640x480 frame
+# scaled up (so it is drawn at the screen's own pixels). Full screen rather
+# than a window: without a window manager Wine squeezes a window's frame
+# into the screen and the picture's size would be Wine's choice.
 buffer_seconds=$(awk 'BEGIN { print 4096 / 44100 }')
 awk '$2 == 0 && $3 == 50 { print $1; exit }' "$work/timeline.txt" >"$work/at_frame.txt"
 rm -f "$work/sound.raw"
 cat >"$work/shot.sh" <<'SHOT'
 cd "$1"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw wine "$2/zorvandu.exe" --window >out.txt 2>err.txt &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw wine "$2/zorvandu.exe" >out.txt 2>err.txt &
 pid=$!
 target=$(( $(cat at_frame.txt) * 4 + 16384 ))
 while kill -0 $pid 2>/dev/null && [ "$(stat -c %s sound.raw 2>/dev/null || echo 0)" -lt $target ]; do
     sleep 0.02
 done
-window=$(xdotool search --name '^Zorvandu Kelemba$' | head -n 1)
 stat -c %s sound.raw >bytes_before.txt
-import -window "${window:-root}" screen.ppm 2>import.log
+import -window root screen.ppm 2>import.log
 stat -c %s sound.raw >bytes_after.txt
 xdotool key space
 wait $pid
 echo $? >rc.txt
 wineserver -w
 SHOT
-zk_xvfb bash "$work/shot.sh" "$work" "$app"
+ZK_SCREEN=800x600 zk_xvfb bash "$work/shot.sh" "$work" "$app"
 rc=$(cat "$work/rc.txt")
-[ "$rc" = 0 ] || zk_fail "in a window: status $rc: $(zk_errors "$work/err.txt")"
-out="$win/tests/screen-window"
+[ "$rc" = 0 ] || zk_fail "full screen: status $rc: $(zk_errors "$work/err.txt")"
+out="$win/tests/screen-800x600"
 rm -rf "$out" && mkdir -p "$out/sharp" "$out/soft" "$work/small"
 convert "$work/screen.ppm" "$out/screen.png" || zk_fail "no screenshot: $(cat "$work/import.log")"
-[ "$(identify -format %wx%h "$out/screen.png")" = 640x480 ] ||
-    zk_fail "the window is $(identify -format %wx%h "$out/screen.png"), not 640x480"
 from=$(awk -v b="$(cat "$work/bytes_before.txt")" -v s=$buffer_seconds 'BEGIN { print (b / 16384 - 2) * s - 1.5 }')
 to=$(awk -v b="$(cat "$work/bytes_after.txt")" -v s=$buffer_seconds 'BEGIN { print b / 16384 * s + 0.05 }')
 times=$(awk -v a="$from" -v b="$to" 'BEGIN { for (t = int(a * 50) / 50; t <= b; t += 0.02) if (t >= 0) printf " --frame-at %.2f", t }')
-"$build/capture" --fps 50 $times --png-dir "$out/sharp" 2>"$work/capture.err" &&
-"$build/capture" --size 320x240 --fps 50 $times --png-dir "$work/small" 2>>"$work/capture.err" ||
+"$build/capture" --size 800x600 --fps 50 $times --png-dir "$out/sharp" 2>"$work/capture.err" &&
+"$build/capture" --fps 50 $times --png-dir "$work/small" 2>>"$work/capture.err" ||
     zk_fail "capture: $(cat "$work/capture.err")"
 for small in "$work"/small/*.png; do
-    convert "$small" -filter triangle -resize "640x480!" "$out/soft/$(basename "$small")"
+    convert "$small" -filter triangle -resize "800x600!" "$out/soft/$(basename "$small")"
 done
 "$build/tests/demo/screen_compare" "$out/screen.png" "$out/sharp" "$out/soft" | tee "$out/report.txt"
-[ "${PIPESTATUS[0]}" = 0 ] || zk_fail "the window under Wine does not match capture's frame"
-pass "the window under Wine draws capture's picture"
+[ "${PIPESTATUS[0]}" = 0 ] || zk_fail "the screenshot under Wine does not match capture's frame"
+pass "full screen at 800x600 under Wine draws capture's picture"
 
 echo "$passed passed, 0 failed"
