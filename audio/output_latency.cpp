@@ -4,7 +4,8 @@
 // PulseAudio service): what it holds for our stream and the sink's delay
 // when it has just taken a block, asked for a few times a second on the
 // server's connection thread; else one device buffer, what a sound card
-// with two buffers holds before the one being filled.
+// with two buffers holds before the one being filled (on Windows plus the
+// audio engine's period, output_latency_windows.cpp).
 //
 // Main thread: everything but the server's replies, which arrive on the
 // connection's own thread (PulseAudio's threaded main loop) and publish
