@@ -8,7 +8,8 @@
 #
 #   - the zip: every DLL that the .exe and the DLLs import is in it or is
 #     Windows' own, and no path of the build machine is in the binaries;
-#   - the player's, mixer's and clock's unit tests pass;
+#   - the player's, mixer's and clock's unit tests pass, and modrender.exe
+#     renders the Linux modrender's WAV, byte for byte;
 #   - --help, --version and an unknown option;
 #   - the failure lines: no data folder, a missing picture, a damaged module;
 #   - the whole song, from a folder named in letters outside ASCII: it ends
@@ -131,6 +132,14 @@ fails "a damaged module" '^Mod rejected: .+'
 # --- the whole song ------------------------------------------------------------------
 "$build/modrender" --wav "$work/reference.wav" --timeline "$src/data/afro.mod" >"$work/timeline.txt" ||
     zk_fail "modrender failed"
+# modrender built for Windows renders the very same WAV: the player, the
+# mixer and the clock give the same bytes there.
+mkdir -p "$work/render" && cp "$src/data/afro.mod" "$work/render/"
+(cd "$work/render" && wine "$win/app/modrender.exe" --wav windows.wav afro.mod >/dev/null 2>&1) ||
+    zk_fail "modrender.exe failed under Wine"
+cmp -s "$work/render/windows.wav" "$work/reference.wav" ||
+    zk_fail "modrender.exe's WAV differs from the Linux modrender's"
+pass "modrender.exe under Wine renders the Linux modrender's WAV, byte for byte"
 end_frame=$(awk '$2 == 15 && $3 == 50 { print $1; exit }' "$work/timeline.txt")
 song_ms=$(( end_frame * 1000 / 44100 ))
 echo "playing the production under Wine (about $(( song_ms / 1000 )) s)" >&2
