@@ -80,7 +80,8 @@ if [ ! -f "$prefix/lib/libjpeg.a" ]; then
     say "building libjpeg-turbo for Windows"
     : >"$deps/jpeg.log"
     run "$deps/jpeg.log" cmake -S "$src" -B "$deps/jpeg" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DCMAKE_C_FLAGS="$map"
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 \
+        -DCMAKE_C_FLAGS="$map"
     run "$deps/jpeg.log" cmake --build "$deps/jpeg" -j"$jobs" --target jpeg-static
     cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$deps/jpeg/jconfig.h" "$prefix/include/"
     cp "$deps/jpeg/libjpeg.a" "$prefix/lib/"
