@@ -6,6 +6,8 @@
 #                      on 127.0.0.1 for a local look
 #   ./setup.sh package build the Debian package build/zorvandu_VERSION_ARCH.deb
 #                      with Debian's own tools, and check it with lintian
+#   ./setup.sh windows build the Windows program, build-windows/zorvandu-windows.zip
+#                      (tools/windows/build.sh, with Debian's cross compiler)
 #   ./setup.sh deps    only install what is missing
 # Debian packages are installed with apt-get, as root or through sudo. The
 # build's own chatter goes to build/build.log and is shown only when it fails.
@@ -13,10 +15,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 case "$mode" in
-  run|test|deps|package) ;;
+  run|test|deps|package|windows) ;;
   # The page has its own tool chain (Emscripten) and packages.
   web) shift; exec tools/web/build.sh --serve "$@" ;;
-  *) echo "usage: ./setup.sh [run|test|web|package|deps]" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh [run|test|web|package|windows|deps]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -150,6 +152,9 @@ package() {
 
 install_missing
 [ "$mode" != deps ] || exit 0
+# The icon is made by this machine's own build of make_icon, with the
+# packages above; the cross compiler and the libraries are the script's.
+[ "$mode" != windows ] || exec tools/windows/build.sh
 if [ "$mode" = package ]; then
   package
   exit 0

@@ -4,7 +4,8 @@
 // PulseAudio service): what it holds for our stream and the sink's delay
 // when it has just taken a block, asked for a few times a second on the
 // server's connection thread; else one device buffer, what a sound card
-// with two buffers holds before the one being filled.
+// with two buffers holds before the one being filled (on Windows plus the
+// audio engine's period, output_latency_windows.cpp).
 //
 // Main thread: everything but the server's replies, which arrive on the
 // connection's own thread (PulseAudio's threaded main loop) and publish
@@ -18,6 +19,10 @@
 #include "audio/audio.h"
 #include "audio/heard_clock.h"
 #include "driver/sound_driver.h"
+
+#if defined(_WIN32)
+#include "audio/output_latency_windows.h"
+#endif
 
 #if defined(ZK_HAVE_PULSE)
 #include <pulse/pulseaudio.h>
@@ -34,6 +39,9 @@ std::atomic<int64_t> override_us{-1};
 std::atomic<int64_t> measured_us{-1};
 bool started = false;           // snd_latency_start has run (a device is open)
 bool immediate_driver = false;  // the driver hands the sound on as it takes it
+// Added to the one device buffer of the last resort: on Windows the audio
+// engine's period, through which every output passes.
+int64_t engine_us = 0;
 
 #if defined(ZK_HAVE_PULSE)
 
@@ -173,6 +181,9 @@ void snd_latency_start() {
     static const char* const kImmediate[] = {"disk", "dummy", nullptr};
     static const char* const kServers[] = {"pulseaudio", "pipewire", nullptr};
     immediate_driver = driver_is(name, kImmediate);
+#if defined(_WIN32)
+    engine_us = immediate_driver ? 0 : std::max<int64_t>(0, snd_windows_engine_period_us());
+#endif
     if (override_us.load(std::memory_order_relaxed) < 0 && driver_is(name, kServers))
         start_asking();
 }
@@ -186,7 +197,7 @@ int64_t snd_output_latency_us() {
     if (server >= 0) return server;
     if (immediate_driver || !started) return 0;
     // One buffer of the length the device actually asks for.
-    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / SND_OUTPUT_RATE);
+    return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / SND_OUTPUT_RATE) + engine_us;
 }
 
 double snd_heard_frame_now(int64_t ahead_us) {

@@ -7,11 +7,7 @@
 // place relative to it (ZK_INSTALLED_DATA, from the build). So the folder is
 // found from where the running program lies and never from the working
 // directory, which is wherever the user happened to start it.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 
 #include "demo/demo.h"
@@ -30,7 +26,10 @@ std::string data_folder = "data";
 std::string module_looked = "data/afro.mod";
 
 bool holds_module(const std::string& folder) {
-    return access((folder + "/afro.mod").c_str(), R_OK) == 0;
+    std::FILE* file = gfx_open_file((folder + "/afro.mod").c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
 }
 
 void use_folder(const std::string& folder) {
@@ -40,23 +39,12 @@ void use_folder(const std::string& folder) {
 
 }  // namespace
 
-std::string demo_program_folder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    std::string folder(path);
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? "" : folder.substr(0, slash);
-}
-
 int demo_choose_data_folder(const char* given, const std::string& program_folder,
                             std::string* error) {
     if (given != nullptr) {
         // Taken as it is: a folder that does not exist is reported when the
         // module is not found in it, with its path.
-        struct stat st;
-        if (stat(given, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (demo_names_file(given)) {
             *error = std::string(given) + " is a file; the data folder is the one holding afro.mod";
             return 0;
         }
@@ -68,8 +56,16 @@ int demo_choose_data_folder(const char* given, const std::string& program_folder
         program_folder + "/data",               // a build tree
         program_folder + "/" ZK_INSTALLED_DATA  // an install
     };
+#ifdef _WIN32
+    // The Windows program travels as one folder with data/ in it; it has no
+    // installed layout to look in.
+    const size_t looked_at = 1;
+#else
+    const size_t looked_at = 2;
+#endif
     module_looked.clear();
-    for (const std::string& folder : candidates) {
+    for (size_t i = 0; i < looked_at; ++i) {
+        const std::string& folder = candidates[i];
         if (!module_looked.empty()) module_looked += " or ";
         module_looked += folder + "/afro.mod";
         use_folder(folder);
@@ -84,7 +80,7 @@ const std::string& demo_module_looked() { return module_looked; }
 
 int demo_read_module(const char* path, uint8_t* buffer, size_t* length) {
     *length = 0;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = gfx_open_file(path, "rb");
     if (file == nullptr) return 0;
     // A longer file is cut; the player never reads past what it is given.
     *length = std::fread(buffer, 1, DEMO_MODULE_BUFFER_BYTES, file);

@@ -217,8 +217,13 @@ int demo_parse_options(int argc, char** argv, const char* (*environment)(const c
 
 // --- the data folder and the module file (data_files.cpp) ---------------------
 
-// The folder holding the running program (from /proc/self/exe), "" when unknown.
+// The folder holding the running program (from /proc/self/exe; on Windows
+// its module path, in UTF-8), "" when unknown. (program_folder.cpp,
+// windows_program_folder.cpp)
 std::string demo_program_folder();
+
+// 1 when `path` names something that exists and is not a folder.
+int demo_names_file(const char* path);
 
 // Chooses the folder the module, the pictures and the font are read from,
 // for demo_data_file and for the texture loaders (gfx_set_data_folder).

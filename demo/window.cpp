@@ -58,8 +58,16 @@ int demo_open_window(int windowed) {
 
 void demo_window_resized(int width, int height) {
     if (width < 1 || height < 1) return;
+#ifdef _WIN32
+    // SDL 1.2's own Windows driver makes a new GL context on every
+    // SDL_SetVideoMode, and the textures would stay behind in the old one.
+    // There the context draws to the window's whole client area whatever
+    // its size, so a new size only moves the picture.
+    place_picture(width, height);
+#else
     SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, window_flags);
     if (screen != nullptr) place_picture(screen->w, screen->h);
+#endif
 }
 
 void demo_window_begin_frame(float scale) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // --- textures ---------------------------------------------------------------
 // The longest picture side gfx_load_jpeg decodes (the production's are 512).
@@ -38,6 +39,10 @@ int gfx_load_font();
 // The folder the two loaders read from (no trailing slash); "data", under
 // the working directory, until set.
 void gfx_set_data_folder(const char* folder);
+
+// std::fopen for a path in UTF-8, whatever letters its folders are named in
+// (open_file.cpp; on Windows through the wide-character call).
+std::FILE* gfx_open_file(const char* path, const char* mode);
 
 // The last load failure as one line without a newline ("" when none).
 const char* gfx_error();

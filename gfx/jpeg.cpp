@@ -85,7 +85,7 @@ uint8_t* gfx_load_jpeg(const char* path, int* width, int* height) {
         gfx_set_error("no JPEG file name given");
         return nullptr;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = gfx_open_file(path, "rb");
     if (!file) {
         gfx_set_error("cannot open %s", path);
         return nullptr;

@@ -51,27 +51,8 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 # --- libjpeg-turbo for WebAssembly -----------------------------------------
-jpeg_src=$(ls -d "$out"/src/libjpeg-turbo-*/ 2>/dev/null | head -n 1 || true)
-if [ -z "$jpeg_src" ]; then
-    if ! apt-get source --print-uris libjpeg-turbo >/dev/null 2>&1; then
-        # Debian's source packages come from the same registry as its binaries.
-        echo "build.sh: adding a deb-src entry for Debian's registry"
-        entry=$(mktemp)
-        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-            sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$entry"
-        else
-            printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' > "$entry"
-        fi
-        as_root install -m 644 "$entry" /etc/apt/sources.list.d/debian-src.sources
-        rm -f "$entry"
-        as_root apt-get update -q
-    fi
-    mkdir -p "$out/src"
-    echo "build.sh: fetching Debian's libjpeg-turbo source"
-    (cd "$out/src" && apt-get source -q libjpeg-turbo >/dev/null)
-    jpeg_src=$(ls -d "$out"/src/libjpeg-turbo-*/ | head -n 1)
-fi
-jpeg_src=${jpeg_src%/}
+. "$root/tools/debian_source.sh"
+jpeg_src=$(zk_debian_source libjpeg-turbo "$out/src") || exit 1
 if [ ! -f "$out/jpeg/libjpeg.a" ]; then
     echo "build.sh: building libjpeg-turbo for WebAssembly"
     # CMake's type-size probe cannot read WebAssembly objects, so the sizes
