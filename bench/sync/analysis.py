@@ -150,6 +150,7 @@ class Recording:
             else:
                 lo, hi = max(home[0], i - 15), min(home[1], i + 16)
                 self.packet_bases.append(statistics.median(bases[lo:hi]))
+        self._ends = None
         # Where the sound server delivered nothing: the time base jumps.
         self.gaps = [(steady[n][2] + starts[steady[n][0]] / RATE, steady[n][2] - steady[n - 1][2])
                      for n in range(1, len(steady)) if steady[n][2] - steady[n - 1][2] > 0.03]
@@ -161,12 +162,34 @@ class Recording:
     def sample_at_time(self, t):
         """The recorded sample playing at time t (during a hole: the next one)."""
         t += self.sound_delay
-        for i, start in enumerate(self.packet_starts):
-            end = self.packet_starts[i + 1] if i + 1 < len(self.packet_starts) else len(self.sound)
-            r = (t - self.packet_bases[i]) * RATE
-            if r < end:
-                return max(r, start)
-        return len(self.sound)
+        if self._ends is None:
+            ends = self.packet_starts[1:] + [len(self.sound)]
+            self._ends = [b + e / RATE for b, e in zip(self.packet_bases, ends)]
+        i = bisect.bisect_right(self._ends, t)
+        if i >= len(self.packet_starts):
+            return len(self.sound)
+        return max((t - self.packet_bases[i]) * RATE, self.packet_starts[i])
+
+    def use_sink_rhythm(self, bursts, offset):
+        """Times the sound by the sink's own rhythm instead of ffmpeg's
+        stamps: the first frame of each of the sink's blocks is played when
+        it reached the monitor recorder (bursts as arrival_bursts gives
+        them; offset as monitor_offset). Each block's base is the median of
+        its own and its two neighbours' on either side, so that one late
+        arrival moves nothing."""
+        starts, bases = [], []
+        for t, first in bursts:
+            r = first - offset
+            if 0 <= r < len(self.sound):
+                starts.append(r)
+                bases.append(t - r / RATE)
+        if not starts:
+            return False
+        self.packet_starts = starts
+        self.packet_bases = [statistics.median(bases[max(0, i - 2):i + 3]) for i in range(len(bases))]
+        self.sound_delay = 0.0
+        self._ends = None
+        return True
 
 
 # --- the sound against the reference -------------------------------------------------
@@ -678,10 +701,12 @@ def paced_frames(frames, rec, align, song_times, interval, progress=None):
 def smoothness(records, interval):
     """What a viewer sees of the frames' pace: the offsets (song heard minus
     song shown: negative when the pictures are ahead), the frames that held
-    still (or went back) while the sound went on, and the steps of more than
-    two intervals. `records` as paced_frames gives them; only steps between
-    neighbouring frames where the export moves are judged, since a still
-    picture tells no time."""
+    still (or went back) while the sound went on, and the jumps: steps of the
+    song of more than two intervals beyond the frames' own step on the
+    screen (a frame that missed a refresh is on the screen two intervals
+    later and may rightly show two intervals more). `records` as
+    paced_frames gives them; only steps between neighbouring frames where
+    the export moves are judged, since a still picture tells no time."""
     offsets = [h - s for _, h, s, _, _ in records]
     held, jumps, missed = [], [], 0
     for a, b in zip(records, records[1:]):
@@ -696,7 +721,7 @@ def smoothness(records, interval):
         step = s1 - s0
         if same or step < 0.25 * interval:
             held.append((t1, s1, step))
-        elif step > 2 * interval:
+        elif step > (t1 - t0) + interval + 1e-4:  # a tenth of a ms for rounding
             jumps.append((t1, s1, step))
     return dict(offsets=offsets, held=held, jumps=jumps, missed=missed, frames=len(records))
 

@@ -205,19 +205,26 @@ def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks, monitor_so
     if not align.segments:
         raise SessionError("the recorded sound matches nothing of the song (nothing heard?)")
     extras = extras or {}
-    # The recording's sound clock, two ways: the sound server's account of
-    # when its clicks are played, and the sink's own rhythm (the arrivals of
-    # its blocks at the monitor recorder). One of them is taken off every
-    # sound time from here on.
-    delays = analysis.sound_delays(rec, align, ref_right, clicks)
+    # The recording's sound clock. ffmpeg stamps the sink's monitor with its
+    # own estimate of when the sound was played, which rests on the sound
+    # server's latency report and wanders by tens of ms. The sink's own
+    # rhythm does not: the first frame of each of its blocks is played when
+    # it reaches the monitor recorder. With --sound-clock clicks the
+    # server's account of its clicks corrects ffmpeg's stamps instead.
     monitor = []
+    bursts, offset = [], None
     if monitor_sound and extras.get("arrivals"):
         offset = analysis.monitor_offset(rec.sound, rec.right, monitor_sound)
         if offset is not None:
-            monitor = analysis.monitor_delays(rec, analysis.arrival_bursts(extras["arrivals"]), offset)
-    chosen = monitor if args.sound_clock == "arrivals" else delays
-    if chosen:
-        rec.sound_delay = statistics.median(d for _, d in chosen)
+            bursts = analysis.arrival_bursts(extras["arrivals"])
+            monitor = analysis.monitor_delays(rec, bursts, offset)
+    if args.sound_clock == "arrivals" and monitor:
+        rec.use_sink_rhythm(bursts, offset)
+    # Against the sink's rhythm: how much later the sink plays the clicks
+    # than the server says; against ffmpeg's stamps: their correction.
+    delays = analysis.sound_delays(rec, align, ref_right, clicks)
+    if args.sound_clock == "clicks" and delays:
+        rec.sound_delay = statistics.median(d for _, d in delays)
     with open(timeline_path) as f:
         timeline = analysis.read_timeline(f.read())
     pulsed = analysis.pulsed_rows(os.path.join(ROOT, "data", "afro.mod"))
@@ -292,29 +299,26 @@ def sound_figures(run):
 def clock_figures(run, args):
     delays = [1000 * d for _, d in run["delays"]]
     monitor = [1000 * d for _, d in run["monitor"]]
+    arrivals = args.sound_clock == "arrivals" and monitor
     lines = []
-    if not delays:
-        lines.append("sound clock: none of the %d clicks found" % run["clicks"])
-    else:
-        lines.append("sound clock: the recording has the sound server's clicks %.1f ms late at the median "
-                     "(10th-90th percentile %.1f .. %.1f, %d of %d clicks)%s"
-                     % (statistics.median(delays), analysis.percentile(delays, 10),
-                        analysis.percentile(delays, 90), len(delays), run["clicks"],
-                        "; taken off every sound time" if args.sound_clock == "clicks" else ""))
     if not monitor:
         lines.append("sink's own rhythm: no arrivals matched the recording")
     else:
-        lines.append("sink's own rhythm: the recording has the first frame of each of the sink's blocks "
-                     "%.1f ms after it arrived at the monitor recorder (10th-90th percentile %.1f .. %.1f, "
-                     "%d blocks)%s"
-                     % (statistics.median(monitor), analysis.percentile(monitor, 10),
-                        analysis.percentile(monitor, 90), len(monitor),
-                        "; taken off every sound time" if args.sound_clock == "arrivals" else ""))
-    if delays and monitor:
-        lines.append("the server's account of a sound's playing is %+.1f ms from the sink's own rhythm "
-                     "(positive: the server says later)"
-                     % (statistics.median(monitor) - statistics.median(delays)))
-    if not (delays if args.sound_clock == "clicks" else monitor):
+        lines.append("sound clock: %s; ffmpeg's stamps of the sound are %+.1f ms from the sink's own rhythm "
+                     "(10th-90th percentile %+.1f .. %+.1f, %d of the sink's blocks; positive: later)"
+                     % ("the sink's own rhythm" if arrivals else "ffmpeg's stamps corrected by the clicks",
+                        statistics.median(monitor), analysis.percentile(monitor, 10),
+                        analysis.percentile(monitor, 90), len(monitor)))
+    if not delays:
+        lines.append("none of the %d clicks found" % run["clicks"])
+    else:
+        lines.append("the sound server's clicks are played %+.1f ms from its own account at the median "
+                     "(10th-90th percentile %+.1f .. %+.1f, %d of %d clicks; positive: later), %s"
+                     % (statistics.median(delays), analysis.percentile(delays, 10),
+                        analysis.percentile(delays, 90), len(delays), run["clicks"],
+                        "by the sink's own rhythm" if arrivals else
+                        "by ffmpeg's stamps (taken off every sound time)"))
+    if not arrivals and not delays:
         lines.append("the recording's own sound times are used")
     extras = run["extras"]
     if extras.get("sink_latencies"):

@@ -157,6 +157,8 @@ class SmoothnessTest(unittest.TestCase):
             ("two intervals are no jump", [i] * 5 + [0.0, 2 * i] * 3, {}, 3, 0, 0),
             ("a missed refresh shows two intervals at once",
              [i] * 5 + [2 * i] + [i] * 5, dict(screen_steps=[i] * 5 + [2 * i] + [i] * 5), 0, 0, 1),
+            ("a missed refresh with a jump beyond it",
+             [i] * 5 + [3.5 * i] + [i] * 5, dict(screen_steps=[i] * 5 + [2 * i] + [i] * 5), 0, 1, 1),
             # the sound stalled: the pictures rightly stand still
             ("the sound stalled", [i] * 5 + [0.0] * 5 + [i] * 5,
              dict(heard_steps=[i] * 5 + [0.0] * 5 + [i] * 5), 0, 0, 0),
