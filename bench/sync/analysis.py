@@ -611,6 +611,16 @@ def read_frame_log(path, size=160 * 120):
     return frames
 
 
+def new_pictures(pictures, times):
+    """Grabbed frames as the display pacer logs them, [(time, time,
+    picture)], each picture once, at the first grab that shows it."""
+    out = []
+    for t, p in zip(times, pictures):
+        if not out or p != out[-1][2]:
+            out.append((t, t, p))
+    return out
+
+
 def shrink(frame, width=160, factor=4):
     """Sums over factor by factor blocks: a coarser copy for faster comparing."""
     height = len(frame) // width
@@ -707,13 +717,23 @@ def smoothness(records, interval):
     later and may rightly show two intervals more). `records` as
     paced_frames gives them; only steps between neighbouring frames where
     the export moves are judged, since a still picture tells no time."""
-    offsets = [h - s for _, h, s, _, _ in records]
-    held, jumps, missed = [], [], 0
-    for a, b in zip(records, records[1:]):
+    # A frame matched far out of line with both neighbours, which agree
+    # with each other, is a picture the export does not show alike (a pulse
+    # armed a frame apart, a repeating motion): left out, and counted.
+    spikes = set()
+    for j in range(1, len(records) - 1):
+        (t0, _, s0, _, _), (t1, _, s1, _, _), (t2, _, s2, _, _) = records[j - 1:j + 2]
+        into, out = (s1 - s0) - (t1 - t0), (s2 - s1) - (t2 - t1)
+        if abs(into) > 1.5 * interval and abs(out) > 1.5 * interval and into * out < 0 \
+                and abs((s2 - s0) - (t2 - t0)) < interval:
+            spikes.add(j)
+    kept = [r for j, r in enumerate(records) if j not in spikes]
+    offsets = [h - s for _, h, s, _, _ in kept]
+    missed = sum(1 for a, b in zip(records, records[1:]) if b[0] - a[0] > 1.5 * interval)
+    held, jumps = [], []
+    for a, b in zip(kept, kept[1:]):
         t0, h0, s0, moving0, _ = a
         t1, h1, s1, moving1, same = b
-        if t1 - t0 > 1.5 * interval:
-            missed += 1
         if t1 - t0 > 4 * interval or h1 - h0 < 0.5 * interval:
             continue  # a gap in the frames or in the sound: nothing to judge
         if not (moving0 and moving1):
@@ -723,7 +743,8 @@ def smoothness(records, interval):
             held.append((t1, s1, step))
         elif step > (t1 - t0) + interval + 1e-4:  # a tenth of a ms for rounding
             jumps.append((t1, s1, step))
-    return dict(offsets=offsets, held=held, jumps=jumps, missed=missed, frames=len(records))
+    return dict(offsets=offsets, held=held, jumps=jumps, missed=missed, frames=len(records),
+                spikes=len(spikes))
 
 
 def callback_groups(times, gap=0.005):

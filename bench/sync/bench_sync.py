@@ -182,8 +182,12 @@ def run_once(args, ref, number):
             with open(kept + ".json", "w") as f:
                 json.dump(dict(resumed=resumed, ffmpeg=ffmpeg_log, load=[load_before, load_after],
                                threads=threads, status=status, clicks=clicks, hog=args.hog,
+                               target=args.target,
                                display_hz=args.display_hz, **extras), f)
         session.stop_all()
+        if args.record_only:
+            say("run %d: kept in %s (%s)" % (number, args.keep, status))
+            return None
         say("run %d: analysing (%s; real-time threads: %s)" % (number, status, ", ".join(threads) or "none found"))
         return analyse(session.recording, ref, args, resumed, ffmpeg_log, (load_before, load_after), clicks,
                        monitor_sound, extras, frames_log)
@@ -240,8 +244,14 @@ def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks, monitor_so
                                              boundaries=boundaries)
     animation = analysis.animation_offsets(rec, align, ref_frames, REF_FPS, boundaries=boundaries)
     smooth = None
+    frames = None
     if frames_log and args.display_hz and os.path.exists(frames_log):
         frames = analysis.read_frame_log(frames_log)
+    elif args.display_hz:
+        # No log of the page's own frames: the screen grab's, each new
+        # picture at the first grab that shows it (up to one grab late).
+        frames = analysis.new_pictures(rec.frames, rec.frame_times)
+    if frames:
         records = analysis.paced_frames(frames, rec, align, analysis.SongTimes(ref_frames, REF_FPS),
                                         1.0 / args.display_hz,
                                         progress("  the song time of every frame"))
@@ -348,9 +358,10 @@ def smooth_figures(run, hz):
              "  %d jump(s) of more than two intervals%s"
              % (len(jumps), "; " + ", ".join("%.0f ms at %.2f s" % (1000 * st, s) for _, s, st in jumps[:8])
                 if jumps else ""),
-             "  %d of %d frames missed a refresh; the swap itself took %.1f ms at the median (longest %.1f)"
+             "  %d of %d frames missed a refresh; the swap itself took %.1f ms at the median (longest %.1f); "
+             "%d frame(s) matched out of line with both neighbours, left out"
              % (smooth["missed"], smooth["frames"], statistics.median(swaps) if swaps else 0,
-                max(swaps) if swaps else 0)]
+                max(swaps) if swaps else 0, smooth["spikes"])]
     return lines
 
 
@@ -410,6 +421,8 @@ def main():
                         help="how far from its row a picture event is looked for (default 700)")
     parser.add_argument("--keep", help="copy each recording into this folder")
     parser.add_argument("--events", action="store_true", help="print every event")
+    parser.add_argument("--record-only", action="store_true",
+                        help="with --keep: record, keep, and leave the analysis to --analyse")
     parser.add_argument("--analyse", metavar="RECORDING", nargs="+",
                         help="analyse recordings kept with --keep instead of running anything")
     parser.add_argument("--display-hz", type=int, choices=(30, 60), default=None,
@@ -430,6 +443,8 @@ def main():
         args.program = os.path.join(args.build, "zorvandu")
     if args.hog < 0:
         parser.error("--hog needs 0 or more processes")
+    if args.record_only and not args.keep:
+        parser.error("--record-only needs --keep DIR")
     if args.stall and args.target != "desktop":
         parser.error("--stall is for the desktop")
     if (args.hidden_tab or args.freeze) and args.target != "web":
@@ -470,9 +485,11 @@ def main():
             run = run_once(args, ref, n)
         except SessionError as e:
             raise SystemExit("bench_sync.py: " + str(e))
+        if run is None:
+            continue
         print_run(run, args, n)
         everything += [1000 * o for _, _, _, o, _ in run["results"] if o is not None]
-    if args.runs > 1:
+    if args.runs > 1 and everything:
         say("all %d runs: %s" % (args.runs, analysis.summary(everything)))
 
 

@@ -165,6 +165,11 @@ class SmoothnessTest(unittest.TestCase):
             # a still picture tells no time: its matches are not judged
             ("a still picture", [i] * 5 + [0.0, 4 * i] + [i] * 5,
              dict(moving=[True] * 5 + [False, False] + [True] * 5), 0, 0, 0),
+            # one frame matched 8 intervals off, its neighbours in line: left out
+            ("a frame matched out of line", [i] * 5 + [8 * i, -6 * i] + [i] * 5, {}, 0, 0, 0),
+            ("a dip matched out of line", [i] * 5 + [-4 * i, 6 * i] + [i] * 5, {}, 0, 0, 0),
+            # a real jump is followed by steady steps, not by a way back
+            ("a jump that stays", [i] * 5 + [8 * i] + [i] * 5, {}, 0, 1, 0),
             ("30 Hz", [2 * i] * 6 + [0.0, 4 * i] + [2 * i] * 2 + [5 * i], dict(interval=2 * i), 1, 1, 0),
         ]
         for name, steps, extra, held, jumps, missed in cases:
