@@ -654,11 +654,16 @@ class SongTimes:
         self.fine = [f[::3] for f in ref_frames]
         self.coarse = [array("i", shrink(f)) for f in ref_frames]
 
+    def change(self, k, frames):
+        """The export's change over `frames` frames from k, as frame_change
+        measures it (0 beyond the song)."""
+        if k < 0 or k + frames >= len(self.fine):
+            return 0.0
+        return difference(self.fine[k], self.fine[k + frames]) / len(self.fine[k])
+
     def moving(self, k, frames):
         """Whether the export's picture changes over `frames` frames from k."""
-        if k < 0 or k + frames >= len(self.fine):
-            return False
-        return difference(self.fine[k], self.fine[k + frames]) >= 1.0 * len(self.fine[k])
+        return self.change(k, frames) >= 1.0
 
     def find(self, picture, guess, reach=0.25):
         """(song seconds, export frame) of a picture at the export's size,
@@ -684,8 +689,11 @@ def paced_frames(frames, rec, align, song_times, interval, progress=None):
     """For every frame of the display pacer while the sound plays:
     (on-screen time, song heard in the middle of its time on the screen,
     song time it shows, whether the export moves there, whether the picture
-    is the previous one's). Frames whose song is not heard are left out."""
+    stood still: changed from the previous frame by less than a quarter of
+    what the export changes over one interval). Frames whose song is not
+    heard are left out."""
     out = []
+    span = max(1, int(round(interval * song_times.fps)))
     for j in range(len(frames) - 1):
         if progress and j % 200 == 0:
             progress(j, len(frames))
@@ -703,8 +711,12 @@ def paced_frames(frames, rec, align, song_times, interval, progress=None):
         if found is None:
             continue
         song, k = found
-        moving = song_times.moving(k, max(1, int(round(interval * song_times.fps))))
-        out.append((shown, heard, song, moving, j > 0 and picture == frames[j - 1][2]))
+        moving = song_times.moving(k, span)
+        still = False
+        if moving and j > 0:
+            export = song_times.change(k, span)
+            still = frame_change(frames[j - 1][2], picture) < 0.25 * export
+        out.append((shown, heard, song, moving, still))
     return out
 
 
@@ -716,7 +728,10 @@ def smoothness(records, interval):
     screen (a frame that missed a refresh is on the screen two intervals
     later and may rightly show two intervals more). `records` as
     paced_frames gives them; only steps between neighbouring frames where
-    the export moves are judged, since a still picture tells no time."""
+    the export moves are judged, since a still picture tells no time. A
+    frame held still is told by its picture, not by its matched time, which
+    is too coarse for it (a picture between two of the export's frames that
+    lies on no straight way between them)."""
     # A frame matched far out of line with both neighbours, which agree
     # with each other, is a picture the export does not show alike (a pulse
     # armed a frame apart, a repeating motion): left out, and counted.
@@ -733,13 +748,13 @@ def smoothness(records, interval):
     held, jumps = [], []
     for a, b in zip(kept, kept[1:]):
         t0, h0, s0, moving0, _ = a
-        t1, h1, s1, moving1, same = b
+        t1, h1, s1, moving1, still = b
         if t1 - t0 > 4 * interval or h1 - h0 < 0.5 * interval:
             continue  # a gap in the frames or in the sound: nothing to judge
         if not (moving0 and moving1):
             continue
         step = s1 - s0
-        if same or step < 0.25 * interval:
+        if still:
             held.append((t1, s1, step))
         elif step > (t1 - t0) + interval + 1e-4:  # a tenth of a ms for rounding
             jumps.append((t1, s1, step))

@@ -149,19 +149,23 @@ class SmoothnessTest(unittest.TestCase):
             # name, song steps, extra arguments, held, jumps, missed refreshes
             ("steady", [i] * 20, {}, 0, 0, 0),
             ("jitter within an interval", [i, 1.6 * i, 0.5 * i, 1.9 * i, 0.4 * i] * 4, {}, 0, 0, 0),
-            ("one frame held still", [i] * 5 + [0.0, 2 * i] + [i] * 5, {}, 1, 0, 0),
-            ("the same picture, though matched a little apart",
+            ("one frame held still", [i] * 5 + [0.0, 2 * i] + [i] * 5, dict(same={5}), 1, 0, 0),
+            ("still, though matched a little apart",
              [i] * 5 + [0.3 * i, 1.7 * i] + [i] * 5, dict(same={5}), 1, 0, 0),
-            ("a step back", [i] * 5 + [-0.5 * i, 2.5 * i] + [i] * 5, {}, 1, 1, 0),
-            ("held, then a jump of five intervals", [i] * 5 + [0.0] * 4 + [5 * i] + [i] * 5, {}, 4, 1, 0),
-            ("two intervals are no jump", [i] * 5 + [0.0, 2 * i] * 3, {}, 3, 0, 0),
+            # a matched time that stands still while the picture moves on is
+            # the matching's coarseness, not a held frame
+            ("matched alike, pictures apart", [i] * 5 + [0.0, 2 * i] + [i] * 5, {}, 0, 0, 0),
+            ("a step back, then a jump", [i] * 5 + [-0.5 * i, 2.5 * i] + [i] * 5, {}, 0, 1, 0),
+            ("held, then a jump of five intervals", [i] * 5 + [0.0] * 4 + [5 * i] + [i] * 5,
+             dict(same={5, 6, 7, 8}), 4, 1, 0),
+            ("two intervals are no jump", [i] * 5 + [0.0, 2 * i] * 3, dict(same={5, 7, 9}), 3, 0, 0),
             ("a missed refresh shows two intervals at once",
              [i] * 5 + [2 * i] + [i] * 5, dict(screen_steps=[i] * 5 + [2 * i] + [i] * 5), 0, 0, 1),
             ("a missed refresh with a jump beyond it",
              [i] * 5 + [3.5 * i] + [i] * 5, dict(screen_steps=[i] * 5 + [2 * i] + [i] * 5), 0, 1, 1),
             # the sound stalled: the pictures rightly stand still
             ("the sound stalled", [i] * 5 + [0.0] * 5 + [i] * 5,
-             dict(heard_steps=[i] * 5 + [0.0] * 5 + [i] * 5), 0, 0, 0),
+             dict(heard_steps=[i] * 5 + [0.0] * 5 + [i] * 5, same={5, 6, 7, 8, 9}), 0, 0, 0),
             # a still picture tells no time: its matches are not judged
             ("a still picture", [i] * 5 + [0.0, 4 * i] + [i] * 5,
              dict(moving=[True] * 5 + [False, False] + [True] * 5), 0, 0, 0),
@@ -170,7 +174,7 @@ class SmoothnessTest(unittest.TestCase):
             ("a dip matched out of line", [i] * 5 + [-4 * i, 6 * i] + [i] * 5, {}, 0, 0, 0),
             # a real jump is followed by steady steps, not by a way back
             ("a jump that stays", [i] * 5 + [8 * i] + [i] * 5, {}, 0, 1, 0),
-            ("30 Hz", [2 * i] * 6 + [0.0, 4 * i] + [2 * i] * 2 + [5 * i], dict(interval=2 * i), 1, 1, 0),
+            ("30 Hz", [2 * i] * 6 + [0.0, 4 * i] + [2 * i] * 2 + [5 * i], dict(interval=2 * i, same={6}), 1, 1, 0),
         ]
         for name, steps, extra, held, jumps, missed in cases:
             with self.subTest(name):
