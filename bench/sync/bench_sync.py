@@ -3,8 +3,9 @@
 
     python3 bench/sync/bench_sync.py --target desktop|web [--runs N]
         [--pulse-latency-ms MS] [--until SECONDS] [--fps F]
+        [--display-hz 60|30] [--hog N] [--sound-clock arrivals|clicks]
         [--stall SECONDS@AT] [--hidden-tab SECONDS@AT] [--freeze SECONDS@AT]
-        [--keep DIR] [--events]
+        [--keep DIR [--record-only]] [--events]
 
 Runs the real production (build/zorvandu, or build-web/site/ in Chromium
 with a real window) on its own Xvfb screen with its sound into its own
@@ -15,15 +16,26 @@ shows it, heard (and from the moment its row was heard): picture time minus
 sound time, positive when the pictures are late. The recording's sound
 times are calibrated against the sound server's own account of when it
 plays a sound: build/bench_sync_clicks plays clicks into the same sink, in
-the right channel only, during the run.
+the right channel only, during the run, and build/bench_sync_monitor records
+the sink's monitor in small fragments with their arrival times: the sink's
+own rhythm, by which the recorded sound is timed (--sound-clock clicks
+times it by the server's account instead).
+
+--display-hz paces the frames as a display synced at 60 or 30 Hz does
+(desktop: build/libbench_sync_pace.so in the production by LD_PRELOAD; web:
+Chromium's own 60, or the page's animation frames throttled to 30) and
+reports smoothness: each frame's song time against the song heard while it
+is on the screen, frames held still, jumps of more than two intervals.
+--hog runs N busy processes at ordinary priority beside the production.
 
 --stall suspends the sink for SECONDS at AT seconds into the run (desktop);
 --hidden-tab puts another tab in front and --freeze freezes the page, as a
 browser does with a background tab (web). Events in the first second after
 the sound resumes are then reported apart from the rest.
 
-Needs build/zorvandu, build/capture, build/modrender and
-build/bench_sync_clicks (and build-web/site/ for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
+Needs build/zorvandu, build/capture, build/modrender, build/bench_sync_clicks,
+build/bench_sync_monitor, build/libbench_sync_pace.so (and build-web/site/
+for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
 reference (the frame-exact export of build/capture, the samples and row
 timeline of build/modrender) is made once and kept in build/bench_sync/.
 """
