@@ -70,12 +70,9 @@ int snd_open(int rate, int frames);
 // The device half of snd_open: opens it and fills the table's device entries
 // and the voice operations; 0 (table left empty) when SDL refuses the device.
 int snd_sdl_install(int rate, int frames);
-// SDL_OpenAudio with our request (stereo, snd_sdl_sample_format, callback
-// snd_audio_callback, no obtained format asked for). 1 or 0.
+// SDL_OpenAudio with our request (stereo, signed 16-bit at every rate,
+// callback snd_audio_callback, no obtained format asked for). 1 or 0.
 int snd_sdl_open_device(int rate, int frames);
-// The sample format asked of the device: signed 16-bit (AUDIO_S16LSB) at
-// every rate, since the callback always writes signed 16-bit frames.
-uint16_t snd_sdl_sample_format(int rate);
 
 // Starts playback: with a device, un-pauses it (the callback then clocks the
 // sequencer); otherwise starts an SDL timer running one tick every
@@ -111,6 +108,11 @@ constexpr int SND_LATENCY_OVERRIDE_MAX_MS = 1000;
 // before snd_latency_start.
 int snd_set_latency_override_ms(int ms);
 
+// Where this build takes the output's latency from when the user gives none
+// (for --version): the sound server's report, or, in a build made without
+// libpulse-dev, one device buffer.
+const char* snd_latency_source();
+
 // After snd_open: the latency the heard clock uses is the user's override,
 // else what the sound server reports (asked a few times a second when SDL
 // plays through PulseAudio or PipeWire), else one device buffer of the
@@ -122,6 +124,6 @@ void snd_latency_stop();
 // The latency in microseconds, as above. Main thread.
 int64_t snd_output_latency_us();
 // The song frame the listener hears `ahead_us` microseconds from now
-// (snd_heard_frame_at with the device's rate and the latency above). Main
-// thread.
+// (snd_heard_frame_at with the device's rate, the latency above and the
+// look-ahead). Main thread.
 double snd_heard_frame_now(int64_t ahead_us = 0);

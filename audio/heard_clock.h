@@ -55,29 +55,37 @@ struct SndDeviceTiming {
     uint64_t frames_given;   // song frames handed to it (the end of the last buffer)
     int32_t buffer_frames;   // the length of its buffers, as it asks for them
     uint32_t buffers_taken;  // 0: it has not asked for sound yet
+    int64_t rhythm_us;       // how far behind its pace it asks while it plays (its own rhythm)
 };
 SndDeviceTiming snd_heard_device_timing();
 
-// The song frame heard at `now_us`, for a device at `rate` Hz whose output
-// plays a frame `latency_us` after it would have been taken at the device's
-// pace (the queue before it and the sound server's own delay). It follows
-// the device's pace between buffers and stops when the device stops asking
-// (a stall: the sound holds, so the pictures hold), never runs past the
-// frames given, and never goes back from one reading to the next. Negative
-// while nothing of the song is heard yet (before the device has asked for
-// sound, or while its first frames are still on their way).
-double snd_heard_frame_at(int64_t now_us, int rate, int64_t latency_us);
+// The song frame heard `ahead_us` after `now_us`, for a device at `rate` Hz
+// whose output plays a frame `latency_us` after it would have been taken at
+// the device's pace (the queue before it and the sound server's own delay).
+// It follows the device's pace between buffers and stops when the device
+// stops asking within its own rhythm (a stall: the sound holds, so the
+// pictures hold). The stall is judged at `now_us` itself, the look-ahead
+// added after it: the frame heard at `now_us` never runs past the frames
+// given. Never goes back from one reading to the next. Negative while
+// nothing of the song is heard yet (before the device has asked for sound,
+// or while its first frames are still on their way). A latency or
+// look-ahead outside 0..10 s counts as none.
+double snd_heard_frame_at(int64_t now_us, int rate, int64_t latency_us, int64_t ahead_us = 0);
 
 // The song frame heard when the output reports its schedule itself (the web
 // page): the frames given end `queued_seconds` of playing time after the
 // frame heard now. Never runs past the frames given or goes back; negative
-// while nothing is heard yet.
+// while nothing is heard yet. A queue that is not a number (NaN, infinite)
+// is no reading: the last frame stands.
 double snd_heard_frame_from_queue(double queued_seconds, int rate);
 
 // Reads the song at song frame `frame`: the last recorded tick at or before
-// it. Returns 1, or 0 before the first tick (then the position reads
-// SND_POSITION_BEFORE_SONG and every age 999999). A frame older than the
-// history reads its oldest tick.
+// it. Returns 1, or 0 while the run has not heard its first row (then the
+// position reads SND_POSITION_BEFORE_SONG and every age 999999). A frame
+// older than the history reads its oldest tick. Once the first row has been
+// heard a reading never goes back to before the song: a frame before the
+// first tick, a frame that is not a number, or ticks overwritten faster than
+// they can be read keep the song as the last reading found it, and return 1.
 int snd_heard_look(double frame);
 
 // The song as snd_heard_look last found it, for the frames' song view.

@@ -47,7 +47,13 @@ pa_context* context = nullptr;
 int64_t answers[kAnswers];
 int answer_count = 0;
 
-void note_answer(int64_t latency_us) {
+// A reading beyond this is the server's "not known" (PA_USEC_INVALID) or a
+// misreading, not a delay.
+constexpr pa_usec_t kLongestAnswerUs = 10000000;
+
+void note_answer(pa_usec_t reply_us) {
+    if (reply_us > kLongestAnswerUs) return;
+    const int64_t latency_us = int64_t(reply_us);
     answers[answer_count % kAnswers] = latency_us;
     ++answer_count;
     const int n = std::min(answer_count, kAnswers);
@@ -70,7 +76,8 @@ pa_usec_t stream_buffer_us = 0;
 void on_sink(pa_context*, const pa_sink_info* info, int eol, void*) {
     if (eol != 0 || info == nullptr) return;
     const pa_usec_t block = std::max(info->configured_latency, info->latency);
-    note_answer(int64_t(stream_buffer_us + block));
+    if (stream_buffer_us > kLongestAnswerUs || block > kLongestAnswerUs) return;
+    note_answer(stream_buffer_us + block);
 }
 
 // One sink input of the server: ours is the one our process opened. What
@@ -141,6 +148,15 @@ bool driver_is(const char* name, const char* const* names) {
 
 }  // namespace
 
+const char* snd_latency_source() {
+#if defined(ZK_HAVE_PULSE)
+    return "the sound server's own report (PulseAudio, PipeWire), else one device buffer";
+#else
+    return "one device buffer (93 ms): built without libpulse-dev, so PulseAudio and "
+           "PipeWire are not asked";
+#endif
+}
+
 int snd_set_latency_override_ms(int ms) {
     if (ms < SND_LATENCY_OVERRIDE_MIN_MS || ms > SND_LATENCY_OVERRIDE_MAX_MS) return 0;
     override_us.store(int64_t(ms) * 1000, std::memory_order_relaxed);
@@ -173,5 +189,5 @@ int64_t snd_output_latency_us() {
 }
 
 double snd_heard_frame_now(int64_t ahead_us) {
-    return snd_heard_frame_at(snd_now_us() + ahead_us, device_rate, snd_output_latency_us());
+    return snd_heard_frame_at(snd_now_us(), device_rate, snd_output_latency_us(), ahead_us);
 }

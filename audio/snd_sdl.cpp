@@ -5,8 +5,17 @@
 // offline tools use). Timer thread: snd_timer_callback. Neither allocates,
 // locks, prints or touches a file. Everything else runs on the main thread,
 // before the device is un-paused or after it has been closed.
+//
+// What the main thread builds before playback (the mixer, the table, the
+// clock's reset in snd_open; the song in pt_load) is handed to the callback
+// and the timer through one atomic word, stored with release at the end of
+// snd_open and again by pt_start, and loaded with acquire at the top of each
+// callback. SDL orders the un-pausing before the callbacks too, but inside
+// a library that a race checker does not see; this states it in our own
+// code, so that the checker can follow the production's real callback path.
 #include <SDL/SDL.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "audio/audio.h"
@@ -22,6 +31,12 @@ const char* snd_driver_error = "";
 
 namespace {
 
+// 1 once snd_open (and then pt_start) has handed over what it built.
+std::atomic<int> handed_over{0};
+
+// The callbacks' side of the hand-over: 0 when nothing was handed over yet.
+int take_hand_over() { return handed_over.load(std::memory_order_acquire); }
+
 uint32_t timer_interval_ms = 1000;
 int device_rate = 0;  // what snd_open opened, for the heard clock (0: none)
 int mixer_ready = 0;  // what mix_init said, for snd_open to report
@@ -32,18 +47,13 @@ void sdl_nothing() {}  // the device starts paused; pt_start un-pauses it
 
 }  // namespace
 
-uint16_t snd_sdl_sample_format(int rate) {
-    (void)rate;
-    // Signed 16-bit at every rate: the callback always writes two signed
-    // 16-bit samples per frame, so asking for 8-bit below 44100 Hz would
-    // have the device misread them. SDL converts to what the device wants.
-    return AUDIO_S16LSB;
-}
-
 int snd_sdl_open_device(int rate, int frames) {
     SDL_AudioSpec request = {};
     request.freq = rate;
-    request.format = snd_sdl_sample_format(rate);
+    // Signed 16-bit at every rate: the callback always writes two signed
+    // 16-bit samples per frame, so asking for 8-bit below 44100 Hz would
+    // have the device misread them. SDL converts to what the device wants.
+    request.format = AUDIO_S16LSB;
     request.channels = 2;
     request.samples = uint16_t(frames);
     request.callback = snd_audio_callback;
@@ -87,6 +97,7 @@ int snd_open(int rate, int frames) {
     snd_clock_reset();
     SoundDriver.start();
     pt_set_output_rate(rate);  // ticks counted in the device's frames
+    handed_over.store(1, std::memory_order_release);
     return 1;
 }
 
@@ -96,6 +107,8 @@ int pt_start(int ticks_per_second) {
     pt_update_tick_length();
     timer_interval_ms = uint32_t(1000 / ticks_per_second);
     if (timer_interval_ms == 0) timer_interval_ms = 1;  // SDL_SetTimer(0) would remove the timer
+    // The song pt_load built since, for the callback (or the timer) to play.
+    handed_over.store(1, std::memory_order_release);
     if (snd_output_mode == SND_AUDIO_DEVICE) {
         SDL_PauseAudio(0);
     } else {
@@ -116,7 +129,7 @@ void pt_stop() {
 
 void snd_audio_callback(void* userdata, uint8_t* stream, int length) {
     (void)userdata;
-    if (snd_output_mode != SND_AUDIO_DEVICE) return;
+    if (!take_hand_over() || snd_output_mode != SND_AUDIO_DEVICE) return;
     const int frames = length / 4;
     if (frames <= 0) return;
     // The device's length, not the one asked for: SDL may have obtained another.
@@ -131,6 +144,9 @@ int64_t snd_now_us() {
 }
 
 uint32_t snd_timer_callback(uint32_t interval) {
+    // The timer runs only once pt_start has handed over; the load is what
+    // orders the song's set-up before its ticks.
+    take_hand_over();
     if (snd_output_mode == SND_TIMER_FALLBACK) {
         pt_tick();
         pt_update_trigger_ages();

@@ -1,14 +1,15 @@
 // The demo driver: the frame body, the timeline of seven scenes chosen by the
 // song position, the beat pulses, and the production's start-up and end.
 //
-// Everything here runs on the main thread. The frame body (demo_frame), the
+// Everything here runs on the main thread. The frame body (demo_frame_at), the
 // timeline, the scenes, the pulses and the pure helpers below are free of SDL:
-// the SDL frame loop (demo_main) calls demo_frame with SDL's millisecond
-// clock, and the video-export tool calls the same function with a clock of
-// its own on a headless GL context. They read the song position and the
-// trigger ages through demo_song, which the production leaves bound to the
-// player (advanced by the audio thread) and the video export binds to the
-// ticks it has recorded.
+// the SDL frame loop (demo_run_frames) and the web page call demo_frame_at
+// with the song frame the listener hears, in seconds, and the video-export
+// tool calls the same function with each video frame's time on a headless GL
+// context. They read the song position and the trigger ages through
+// demo_song, which the production and the page bind to the heard clock (the
+// song as it leaves the speakers, not as the audio thread renders it) and the
+// video export to the ticks it has recorded.
 #pragma once
 
 #include <cstddef>
@@ -28,33 +29,32 @@ struct DemoSongView {
 // The player's own reading: pt_position and pt_trigger_age.
 DemoSongView demo_song_from_player();
 
-// What the frames read; demo_song_from_player() unless a tool binds another.
+// What the frames read: the player's own reading until a program binds
+// another (the production and the page the heard clock, the video export its
+// recorded ticks; benchmarks that hold the song keep the player's).
 extern DemoSongView demo_song;
 
 // The per-run state the scenes share; one instance for the whole run.
 struct DemoState {
-    uint32_t time_origin;  // clock reading (ms) at which the song reached its first row
-    float demo_time;       // seconds since time_origin, set by demo_frame
-    int quit;              // 1 ends the frame loop after the current frame
-    float scene_mark_a;    // scene clocks: written by alternate scenes at the end of
-    float scene_mark_b;    //   each frame they draw, read by the scene after them
-    float kick_level;      // scene 4's sideways kick of the front picture
-    float kick_time;       //   and the demo time of its last accepted trigger
-    int end_scene_on;      // scene 7: 1 once the closing wipe has happened, never cleared
+    float demo_time;     // the song time the frame shows, in seconds, set by demo_frame_at
+    int quit;            // 1 ends the frame loop after the current frame
+    float scene_mark_a;  // scene clocks: written by alternate scenes at the end of
+    float scene_mark_b;  //   each frame they draw, read by the scene after them
+    float kick_level;    // scene 4's sideways kick of the front picture
+    float kick_time;     //   and the demo time of its last accepted trigger
+    int end_scene_on;    // scene 7: 1 once the closing wipe has happened, never cleared
 };
 
-// The initial values of every field (time_origin 0).
+// The initial values of every field.
 void demo_state_init(DemoState& state);
 
 // --- the frame ----------------------------------------------------------------
 
-// One frame's body: demo time from `clock_ms` (the same millisecond clock the
-// time origin was taken on; wrap-around safe), clear, camera and base
-// model-view matrix, the timeline, then the end-of-frame step. Does not swap
-// buffers or read events. Needs a current GL context and a loaded song.
-void demo_frame(DemoState& state, uint32_t clock_ms);
-// The same frame body at a demo time given directly in seconds: for the
-// video export, whose frame times k / fps are finer than a millisecond.
+// One frame's body at `demo_time` seconds (the song time it shows): clear,
+// camera and base model-view matrix, the timeline, then the end-of-frame
+// step. Does not swap buffers or read events. Needs a current GL context and
+// a bound song. A time that is not a number (NaN, infinite) keeps the last
+// frame's demo time.
 void demo_frame_at(DemoState& state, float demo_time);
 
 // Where the 4:3 picture lies in a drawable of width x height pixels: the
@@ -64,6 +64,9 @@ struct DemoBox {
     int x, y, width, height;
 };
 DemoBox demo_letterbox(int width, int height);
+// The outlines' scale for a picture in `picture`: their widths are given in
+// pixels of the 640 x 480 window.
+float demo_line_scale(const DemoBox& picture);
 
 // How far ahead of now a frame shows the song. A frame reads the song, is
 // drawn and swapped (about one interval between frames: the loop draws as
@@ -83,7 +86,8 @@ struct DemoFramePace {
 // returns how many microseconds ahead of `now_us` this frame shows the song.
 int64_t demo_frame_ahead_us(DemoFramePace& pace, int64_t now_us);
 
-// Seconds between two readings of a millisecond clock, as the frames see them.
+// Seconds between two readings of a millisecond clock (wrap-around safe), for
+// the benchmarks that draw a held song at their own clock's pace.
 float demo_seconds_since(uint32_t origin_ms, uint32_t clock_ms);
 
 // The end-of-frame step: quit at song position 1550 or later, then one pulse
@@ -255,8 +259,10 @@ void demo_window_begin_frame();
 // follows it.
 void demo_window_resized(int width, int height);
 
-// The frame loop: demo_frame with SDL's clock, swap, drain the events (a key
-// press, mouse-button press or close request sets quit), until quit is set.
+// The frame loop: each frame at the song time the listener will hear while
+// it is on the screen (the heard clock), swap, drain the events (a key press,
+// mouse-button press or close request sets quit; a resize is followed),
+// until quit is set; after the song's end, waits until that end is heard.
 void demo_run_frames(DemoState& state);
 
 // Stops playback and closes the audio device (before SDL_Quit).

@@ -41,7 +41,6 @@ int demo_main(int argc, char** argv) {
     SDL_WM_SetCaption("Zorvandu Kelemba", nullptr);
 
     if (!demo_startup(options)) return 1;
-    state.time_origin = SDL_GetTicks();
 
     demo_run_frames(state);
 

@@ -26,7 +26,7 @@ const char usage_text[] =
     "misreport it (default: measured)\n"
     "                      (also ZORVANDU_AUDIO_LATENCY_MS=MS)\n"
     "  --help              this text\n"
-    "  --version           the version\n";
+    "  --version           the version, and where the sound's latency is taken from\n";
 
 // A whole number of milliseconds in the range the heard clock takes, or -1.
 int parse_latency(const char* text) {
@@ -59,7 +59,7 @@ int demo_parse_options(int argc, char** argv, const char* (*environment)(const c
             return 0;
         }
         if (arg == "--version") {
-            std::fputs("zorvandu " ZK_VERSION "\n", out);
+            std::fprintf(out, "zorvandu " ZK_VERSION "\nsound latency: %s\n", snd_latency_source());
             return 0;
         }
         if (arg == "--window") {

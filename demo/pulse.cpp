@@ -1,7 +1,9 @@
 // Beat pulses: note triggers of samples 18 and 19 become one-shot swells.
 //
-// Main thread only. The trigger ages are written by the audio thread; a stale
-// read only moves a pulse's start by one frame.
+// Main thread only. The trigger ages come through demo_song: in the
+// production the heard clock's, one reading per frame; where a program reads
+// the live player instead, whose ages the audio thread writes, a stale read
+// only moves a pulse's start by one frame.
 #include <cmath>
 
 #include "demo/demo.h"

@@ -1,5 +1,5 @@
-// The song as the frames read it, bound to the player unless a tool binds
-// its own reading.
+// The song as the frames read it: the player's own reading until a program
+// binds another (the production and the page bind the heard clock).
 #include "demo/demo.h"
 #include "player/player.h"
 

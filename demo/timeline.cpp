@@ -1,8 +1,10 @@
 // The timeline: which scene draws at which song position.
 //
-// Every window test reads the position afresh, so a frame drawn while the row
-// changes may see two neighbouring scenes; the windows never overlap, so it
-// never sees the same scene twice.
+// Every window test reads the position afresh. The heard clock and the
+// export's ticks give one reading per frame, but a song view on the live
+// player may change between two tests, so such a frame may see two
+// neighbouring scenes; the windows never overlap, so it never sees the same
+// scene twice.
 #include "demo/demo.h"
 
 namespace {

@@ -27,6 +27,7 @@
 #include <GL/gl.h>
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -138,7 +139,7 @@ double web_heard_frame(int64_t ahead_us) {
     const double queued = EM_ASM_DOUBLE({
         var audio = SDL.audio;
         var context = SDL.audioContext;
-        if (!audio || !context) return 0;
+        if (!audio || !context) return NaN;  // no reading: the clock keeps its last
         // The moment of the context's clock that leaves the output now. The
         // output's own timestamp says it best, but only while it is fresh:
         // after a frozen tab Chromium's first one has no performance time,
@@ -156,6 +157,7 @@ double web_heard_frame(int64_t ahead_us) {
         }
         return audio.nextPlayTime - heard;
     }, kStampFreshestMs);
+    // A queue that is not a number is no reading: the heard clock keeps its last.
     return snd_heard_frame_from_queue(queued - double(ahead_us) / 1e6, DEMO_OUTPUT_RATE);
 }
 
@@ -204,7 +206,7 @@ void web_watch_presentation() {
 // Draws this frame's probe when it is due, and returns the median time from
 // a frame callback to the screen in microseconds, -1 while not known.
 int64_t web_presentation_us(int64_t now_us) {
-    return int64_t(EM_ASM_DOUBLE(
+    const double us = EM_ASM_DOUBLE(
         {
             var watch = SDL.zkPresent;
             if (!watch || !watch.holder) return -1;
@@ -223,7 +225,9 @@ int64_t web_presentation_us(int64_t now_us) {
             var sorted = watch.samples.slice().sort(function(a, b) { return a - b; });
             return sorted[sorted.length >> 1] * 1000;
         },
-        double(now_us), kProbeEveryFrames));
+        double(now_us), kProbeEveryFrames);
+    // The browser's figure only when it is one: a NaN would not convert.
+    return std::isfinite(us) && us >= 0.0 && us < kProbeLongestMs * 1000.0 ? int64_t(us) : -1;
 }
 
 // Every buffer source the audio context makes is kept until it ends, so that
@@ -350,7 +354,8 @@ extern "C" {
 // again"), from the click or key handler itself, so that the browser lets
 // the audio output start. `seek_seconds` > 0 renders that much of the song
 // silently first and starts the pictures there (for checking the end
-// without waiting two minutes). Returns 1, or 0 after telling the page why.
+// without waiting two minutes); a seek at or past the production's end is
+// refused. Returns 1, or 0 after telling the page why.
 EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     if (phase == WEB_WAITING || phase == WEB_RUNNING) return 1;
     const size_t length = web_read_module();
@@ -380,9 +385,25 @@ EMSCRIPTEN_KEEPALIVE int web_start(double seek_seconds) {
     if (seek_seconds > 0.0) {
         // Whole device buffers, as the audio callback renders them; the heard
         // clock then starts at the song frame where they end.
+        // The song bounds the work: a seek of any size, even one too large
+        // for an integer, renders at most up to the end, all in this click.
         static int16_t discard[2 * DEMO_DEVICE_FRAMES];
-        const int buffers = int(seek_seconds * DEMO_OUTPUT_RATE / DEMO_DEVICE_FRAMES);
-        for (int i = 0; i < buffers; ++i) snd_render(discard, DEMO_DEVICE_FRAMES);
+        const double seek_frames = seek_seconds * DEMO_OUTPUT_RATE;
+        double rendered = 0.0;
+        while (rendered + DEMO_DEVICE_FRAMES <= seek_frames) {
+            snd_render(discard, DEMO_DEVICE_FRAMES);
+            rendered += DEMO_DEVICE_FRAMES;
+            if (demo_song_ended(pt_position())) {
+                web_stop_sound();
+                char line[200];
+                std::snprintf(line, sizeof line,
+                              "The address asks to start %g s into the song, but the production "
+                              "ends about %.1f s in: give a smaller ?seek=.",
+                              seek_seconds, rendered / DEMO_OUTPUT_RATE);
+                web_fail(line);
+                return 0;
+            }
+        }
     }
     if (!pt_start(1)) {
         web_stop_sound();

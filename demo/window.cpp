@@ -30,8 +30,7 @@ void place_picture(int width, int height) {
     drawable_width = width;
     drawable_height = height;
     picture = demo_letterbox(width, height);
-    // Outline widths are given in pixels of the 640 x 480 window.
-    gfx_set_line_scale(float(picture.height) / 480.0f);
+    gfx_set_line_scale(demo_line_scale(picture));
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ FxEcho* standard_echo(StandardUnit unit) {
     return reinterpret_cast<FxEcho*>(standard_units[int(unit)]);
 }
 
+FusedGraph standard_fused_graph() {
+    return FusedGraph{
+        standard_echo(StandardUnit::short_echo),
+        reinterpret_cast<FxFormant*>(standard_units[int(StandardUnit::formant)]),
+        standard_echo(StandardUnit::long_echo),
+    };
+}
+
 }  // namespace
 
 void* (*mix_allocate)(size_t bytes) = allocate_zeroed;
@@ -184,12 +192,7 @@ void render_block(int frames, int32_t position, int16_t* out) {
         for (int b = 0; b < MIX_BUS_COUNT; ++b)
             if (!standard_bus_sums_inputs(b)) mix_bus_clear(&mix_buses[b], frames);
         render_voices(frames);
-        const FusedGraph graph = {
-            standard_echo(StandardUnit::short_echo),
-            reinterpret_cast<FxFormant*>(standard_units[int(StandardUnit::formant)]),
-            standard_echo(StandardUnit::long_echo),
-        };
-        mix_render_fused_graph(graph, frames, position, out, mix_fused_graph != 2);
+        mix_render_fused_graph(standard_fused_graph(), frames, position, out, mix_fused_graph != 2);
     } else {
         for (MixBus& bus : mix_buses) mix_bus_clear(&bus, frames);
         render_voices(frames);
@@ -199,7 +202,10 @@ void render_block(int frames, int32_t position, int16_t* out) {
 
 }  // namespace
 
-int mix_takes_fused_path() { return mixer_ready && mix_fused_graph && mix_fused_graph_available(); }
+int mix_takes_fused_path() {
+    return mixer_ready && mix_fused_graph && mix_fused_graph_available() &&
+           mix_fused_graph_fits(standard_fused_graph());
+}
 
 MixTap mix_tap(int bus) {
     if (!mixer_ready || bus < 0 || bus >= MIX_BUS_COUNT) return MixTap{nullptr, 0};

@@ -20,6 +20,7 @@
 #include "mixer/graph_fused.h"
 
 #include "mixer/fx.h"
+#include "mixer/fx_inline.h"
 #include "mixer/mixer.h"
 #include "mixer/mixer_state.h"
 #include "mixer/standard_graph.h"
@@ -205,7 +206,8 @@ inline void advance(EchoLines& c, int n) {
 
 // Both echoes in the four lanes of one register: the short echo's left and
 // right in lanes 0 and 1, the long echo's in lanes 2 and 3, each lane with
-// its own echo's settings (filter feedback factors 0). The long echo's input
+// its own echo's settings (filter feedback factors 0, as
+// mix_fused_graph_fits makes sure). The long echo's input
 // needs the vowel filter's output of the same frame, so the pass feeds the
 // pair the short echo's frame i and the long echo's frame i - 1 together.
 struct EchoPair {
@@ -510,3 +512,11 @@ int mix_fused_graph_wide() { return 0; }
 void mix_render_fused_graph(const FusedGraph&, int, int32_t, int16_t*, bool) {}
 
 #endif
+
+// The fused loop runs the echoes' high-passes without their resonance
+// feedback; the records keep the resonance, and whether it is in use is read
+// here, where the loop's own assumption is.
+bool mix_fused_graph_fits(const FusedGraph& g) {
+    return !fx_detail::resonant(*g.short_echo->filter) &&
+           !fx_detail::resonant(*g.long_echo->filter);
+}

@@ -18,6 +18,11 @@ struct FusedGraph {
 // 1 where the fused render is built (SSE2), else 0.
 bool mix_fused_graph_available();
 
+// Whether the fused render gives this graph's values: true unless an echo's
+// high-pass has a resonance in use (feedback factors not 0), which only the
+// units' own render functions follow.
+bool mix_fused_graph_fits(const FusedGraph& graph);
+
 // Buses 3, 4 and 7 from the voice buses 0, 1, 2 over `frames` frames, the
 // formant's next set from `position`, int16 to `out` unless it is null:
 // the same values as the general bus-by-bus pass. `wide`: with the AVX-512

@@ -91,9 +91,10 @@ extern int mix_wide_voices;
 int mix_voices_wide();
 
 // 1 when mix_render would take the fused pass now: the mixer is built,
-// mix_fused_graph is not 0 and the build has the fused render (SSE2). The
-// graph is always the one it was written for: nothing outside the mixer can
-// change it.
+// mix_fused_graph is not 0, the build has the fused render (SSE2) and no
+// echo's high-pass has a resonance in use (mix_fused_graph_fits). The
+// graph's shape is always the one it was written for: nothing outside the
+// mixer can change it.
 int mix_takes_fused_path();
 
 // --- Voice layer used by mix_render and mix_init ------------------------------

@@ -1,5 +1,5 @@
 // Frames per second of each scene in the production's own window: SDL 1.2's
-// full-screen 640x480 OpenGL window, demo_frame and the buffer swap, as the
+// full-screen 640x480 OpenGL window, demo_frame_at and the buffer swap, as the
 // frame loop runs them. Needs a display; on this machine run it as
 //   xvfb-run -a -s "-screen 0 640x480x24" build/bench_demo
 // (Mesa's llvmpipe). With --size WxH (before any benchmark flag) it draws
@@ -48,7 +48,7 @@ bool open_offscreen() {
         return false;
     }
     glViewport(0, 0, offscreen_width, offscreen_height);
-    gfx_set_line_scale(float(offscreen_height) / 480.0f);
+    gfx_set_line_scale(demo_line_scale(DemoBox{0, 0, offscreen_width, offscreen_height}));
     return true;
 }
 
@@ -114,13 +114,13 @@ void BM_Scene(benchmark::State& state) {
     demo_state_init(demo);
     demo_pulse_reset();
     // Mid-scene: the scene began five seconds ago.
-    demo.time_origin = clock_ms() - 60000;
+    const uint32_t origin = clock_ms() - 60000;
     demo.scene_mark_a = demo.scene_mark_b = 55.0f;
     // The held song sends no pulse, so the closing wipe, which the
     // production meets at the hit that opens order 15, is set by hand.
     demo.end_scene_on = int(state.range(1));
     for (auto _ : state) {
-        demo_frame(demo, clock_ms());
+        demo_frame_at(demo, demo_seconds_since(origin, clock_ms()));
         if (offscreen_width > 0)
             glFinish();  // a software renderer draws behind the calls
         else

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "audio/audio.h"
@@ -196,27 +198,113 @@ TEST(HeardClock, ALateCallbackNeitherMovesThePaceNorTurnsTheFrameBack) {
         << "a larger latency reported later";
 }
 
-// A sound server that takes two buffers at a time (as PulseAudio's null sink
-// does) asks for every other one early: the pace stays put, so the heard
-// frame runs on evenly instead of hopping by a buffer (the latency, measured
-// against the same pace, places it).
-TEST(HeardClock, BuffersTakenInPairsKeepAnEvenPace) {
-    FakeDevice d(44100, 4096);
-    d.take_paced(0, 2);
-    double lead = 0.0;
-    for (int k = 2; k < 24; ++k) {
-        d.take(k, d.paced_us(k - k % 2) + 300 * (k % 2));
-        if (k < 10) continue;  // the pace has seen pairs for a while
-        for (int64_t into : {0, 40000, 80000}) {
-            const int64_t now = d.paced_us(k) + into;
-            const double heard = snd_heard_frame_at(now, 44100, 60000);
-            if (heard >= d.frames_given_now()) continue;  // held at what was given
-            const double this_lead = heard - double(now - d.started_us) * 0.0441;
-            if (lead != 0.0) {
-                EXPECT_NEAR(this_lead, lead, 1.0) << "buffer " << k << " + " << into;
+// A sound server takes the song's buffers n at a time, in a rhythm of its
+// own with a few ms of jitter, after a first burst that fills its queue; the
+// frames read the clock at 60 Hz, at 30 Hz or as fast as an unsynced display
+// lets them, each looking ahead one and a half intervals. Frames at every
+// moment of the device's period (1 ms steps) must show the song at an even
+// pace: none holds still, none jumps more than two intervals, and each shows
+// what is heard then.
+TEST(HeardClock, EveryRhythmOfTheDeviceKeepsAnEvenPace) {
+    constexpr int kRate = 44100, kFrames = 4096;
+    const double buffer_us = kFrames * 1e6 / kRate;
+    struct Reading {
+        int64_t interval_us, ahead_us;
+    };
+    const Reading readings[] = {{8000, 0}, {16667, 25000}, {33333, 50000}};
+    for (int per_request = 1; per_request <= 4; ++per_request) {
+        for (int extra_at_start : {0, 3}) {
+            const int burst = per_request + extra_at_start;
+            // What the server holds once its queue is full, and its sink's delay.
+            const int64_t latency_us = int64_t((burst - 1) * buffer_us) + 10000;
+            for (const Reading& r : readings) {
+                SCOPED_TRACE(::testing::Message()
+                             << per_request << " buffers a request, first burst " << burst
+                             << ", a frame every " << r.interval_us << " us looking "
+                             << r.ahead_us << " us ahead");
+                const int64_t period_us = int64_t(per_request * buffer_us);
+                long frames_read = 0, held = 0, jumps = 0, off = 0;
+                double worst_off_ms = 0.0;
+                for (int64_t phase_us = 0; phase_us < period_us; phase_us += 1000) {
+                    snd_heard_reset();
+                    const int64_t t0 = 1000000;
+                    uint32_t jitter_seed = uint32_t(phase_us) * 2654435761u + 1;
+                    int next_buffer = 0;
+                    int64_t next_request_us = t0;
+                    int request = 0;
+                    // The device's own pace: the last buffer of each request on time.
+                    const double pace_origin_us = t0 - (burst - 1) * buffer_us;
+                    double last = -1.0;
+                    for (int64_t now = t0 + phase_us; now < t0 + 3000000; now += r.interval_us) {
+                        while (next_request_us <= now) {
+                            const int n = request == 0 ? burst : per_request;
+                            for (int i = 0; i < n; ++i)  // rendered one after another
+                                snd_heard_device_took(uint64_t(next_buffer + i) * kFrames, kFrames,
+                                                      kRate, next_request_us + 200 * i);
+                            next_buffer += n;
+                            ++request;
+                            jitter_seed = jitter_seed * 1664525u + 1013904223u;
+                            const int64_t jitter_us = int64_t(jitter_seed >> 8) % 3000;
+                            next_request_us = t0 +
+                                              int64_t((next_buffer - burst + per_request) *
+                                                      buffer_us) +
+                                              jitter_us;
+                        }
+                        const double heard = snd_heard_frame_at(now, kRate, latency_us, r.ahead_us);
+                        if (heard < 0.0) continue;  // nothing heard yet
+                        const double want =
+                            (double(now + r.ahead_us) - pace_origin_us - double(latency_us)) *
+                            kRate / 1e6;
+                        const double off_ms = std::fabs(heard - want) * 1e3 / kRate;
+                        if (off_ms > worst_off_ms) worst_off_ms = off_ms;
+                        if (off_ms > 4.0) ++off;
+                        if (last >= 0.0) {
+                            ++frames_read;
+                            if (heard <= last) ++held;
+                            if (heard - last > 2.0 * r.interval_us * kRate / 1e6) ++jumps;
+                        }
+                        last = heard;
+                    }
+                }
+                EXPECT_GT(frames_read, 100);
+                EXPECT_EQ(held, 0) << "frames held still, of " << frames_read;
+                EXPECT_EQ(jumps, 0) << "jumps over two intervals, of " << frames_read;
+                EXPECT_EQ(off, 0) << "frames more than 4 ms from the heard song, of "
+                                  << frames_read << " (worst " << worst_off_ms << " ms)";
             }
-            lead = this_lead;
         }
+    }
+}
+
+// A device that takes its buffers three at a time and then stops asking:
+// the frames go on through its rhythm and hold once it is overdue, at a
+// frame it was given, however far they look ahead of the real time.
+TEST(HeardClock, ADeviceOfLongRhythmHoldsOnlyWhenOverdue) {
+    constexpr int kRate = 44100, kFrames = 4096;
+    const int64_t buffer_us = 92880;
+    const int64_t latency_us = 2 * buffer_us + 10000;
+    for (int64_t ahead_us : {int64_t(0), int64_t(50000)}) {
+        snd_heard_reset();
+        for (int k = 0; k < 15; ++k)  // five requests of three buffers
+            snd_heard_device_took(uint64_t(k) * kFrames, kFrames, kRate,
+                                  1000000 + (k / 3) * 3 * buffer_us + 200 * (k % 3));
+        const int64_t last_request = 1000000 + 4 * 3 * buffer_us;
+        // Through the whole of its rhythm, and a little past it, the sound plays.
+        double last = -1.0;
+        for (int64_t t = last_request; t < last_request + 3 * buffer_us + 15000; t += 5000) {
+            const double heard = snd_heard_frame_at(t, kRate, latency_us, ahead_us);
+            EXPECT_GT(heard, last) << "held " << (t - last_request) << " us after the request";
+            last = heard;
+        }
+        // Well past it the device has stopped: the frames hold.
+        const double held = snd_heard_frame_at(last_request + 3 * buffer_us + 30000, kRate,
+                                               latency_us, ahead_us);
+        for (int64_t ms : {100, 500, 2000})
+            EXPECT_EQ(snd_heard_frame_at(last_request + ms * 1000 + 3 * buffer_us, kRate,
+                                         latency_us, ahead_us),
+                      held)
+                << ahead_us << " us ahead, " << ms << " ms into the stall";
+        EXPECT_LE(held - double(ahead_us) * kRate / 1e6, 15.0 * kFrames);
     }
 }
 
@@ -250,4 +338,57 @@ TEST(HeardClock, FromTheQueueOfAScheduledOutput) {
     EXPECT_EQ(snd_heard_frame_from_queue(-1.0, 44100), 3 * 4096.0) << "never past what was given";
     snd_clock_reset();
     EXPECT_LT(snd_heard_frame_from_queue(0.1, 44100), 0.0) << "a reset forgets the run";
+}
+
+// Values from outside the clock that are not numbers, or absurd: a queue
+// length of NaN or infinity from the page's script, a latency or look-ahead
+// no output has. None of them moves the clock, lets it go back afterwards,
+// or turns a reading into NaN.
+TEST(HeardClock, ValuesThatAreNotNumbersChangeNothing) {
+    const double kNaN = std::nan("");
+    const double kInf = std::numeric_limits<double>::infinity();
+    FakeDevice d(44100, 4096);
+    d.take_paced(0, 3);
+    const double first = snd_heard_frame_from_queue(0.25, 44100);
+    for (double queued : {kNaN, kInf, -kInf, -kNaN}) {
+        EXPECT_EQ(snd_heard_frame_from_queue(queued, 44100), first) << queued;
+    }
+    EXPECT_EQ(snd_heard_frame_from_queue(0.30, 44100), first) << "still never back";
+    EXPECT_NEAR(snd_heard_frame_from_queue(0.20, 44100), 3 * 4096.0 - 0.20 * 44100, 1e-6);
+
+    snd_clock_reset();
+    d.take_paced(0, 3);
+    const int64_t now = d.paced_us(2) + 50000;
+    const double right = snd_heard_frame_at(now, 44100, 0);
+    for (int64_t latency : {INT64_MIN, int64_t(-5000), INT64_MAX}) {
+        const double heard = snd_heard_frame_at(now, 44100, latency, INT64_MAX);
+        EXPECT_TRUE(std::isfinite(heard)) << latency;
+        EXPECT_EQ(heard, right) << latency << ": as with none";
+    }
+}
+
+// Once the first row has been heard, no reading goes back to before the
+// song: not a frame before the first tick, not a frame that is not a number
+// (which once read the oldest tick kept, ten seconds back).
+TEST(HeardClock, AfterTheFirstRowNoReadingGoesBackBeforeTheSong) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (int buffers : {3, 2 * SND_TICK_HISTORY * 882 / 4096 + 3}) {  // the second wraps
+        SCOPED_TRACE(::testing::Message() << buffers << " buffers");
+        FakeDevice d(44100, 4096);
+        d.take_paced(0, buffers);
+        const double now = double(d.ticks.back().frame) + 10.0;
+        ASSERT_EQ(snd_heard_look(now), 1);
+        const SeenTick newest = d.seen_at(now);
+        ASSERT_EQ(snd_heard_position(), newest.position);
+        std::vector<double> frames = {std::nan(""), kInf, -kInf};
+        if (buffers == 3) frames.insert(frames.end(), {-1.0, -1e9});  // before the first tick
+        for (double frame : frames) {
+            EXPECT_EQ(snd_heard_look(frame), 1) << frame;
+            EXPECT_EQ(snd_heard_position(), newest.position) << frame;
+            EXPECT_EQ(snd_heard_trigger_age(18), newest.age_18) << frame;
+        }
+        snd_clock_reset();
+        EXPECT_EQ(snd_heard_look(now), 0) << "a new run starts before the song";
+        EXPECT_EQ(snd_heard_position(), SND_POSITION_BEFORE_SONG);
+    }
 }

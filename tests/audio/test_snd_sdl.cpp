@@ -13,6 +13,7 @@
 #include "mixer/mixer.h"
 #include "mixer/mixer_state.h"
 #include "audio/audio.h"
+#include "audio/heard_clock.h"
 #include "player/player.h"
 #include "tests/kit/module_builder.h"
 
@@ -93,13 +94,6 @@ TEST(AudioDevice, MixerFailureLeavesTheTableAsItWas) {
     SDL_Quit();
 }
 
-TEST(AudioDevice, SignedSixteenBitIsAskedForAtEveryRate) {
-    // The callback writes signed 16-bit frames whatever the rate, so the
-    // device must be asked for them; SDL converts for the hardware.
-    for (int rate : {8000, 22050, 44100, 48000})
-        EXPECT_EQ(snd_sdl_sample_format(rate), AUDIO_S16LSB) << rate;
-}
-
 TEST(AudioDevice, OpensPausedAndClocksTheSongOnceStarted) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_AUDIO);
@@ -120,6 +114,38 @@ TEST(AudioDevice, OpensPausedAndClocksTheSongOnceStarted) {
     const uint32_t stopped_at = pt_position();
     SDL_Delay(200);
     EXPECT_EQ(pt_position(), stopped_at) << "no callback after the device is closed";
+    SDL_Quit();
+}
+
+// The production's own path, on SDL's audio thread (the dummy driver): the
+// callback tells the heard clock of each buffer and renders it while this
+// thread reads the song as heard, a frame's look-ahead ahead, as the frame
+// loop does. Once the first row is heard no look fails, and the song is
+// heard moving on. Run under ThreadSanitizer in CI, it must show no race
+// between what snd_open and pt_load build and the callback that uses it.
+TEST(AudioDevice, TheFramesReadTheHeardSongWhileSDLsThreadPlays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    ASSERT_EQ(snd_open(44100, 4096), 1);
+    load_kick_song();
+    snd_latency_start(44100);
+    ASSERT_EQ(pt_start(1), 1);
+    bool heard = false;
+    long failed = 0;
+    const uint32_t began = SDL_GetTicks();
+    while (SDL_GetTicks() - began < 5000) {
+        const int found = snd_heard_look(snd_heard_frame_now(25000));
+        if (heard && !found) ++failed;
+        heard = heard || found;
+        if (heard && snd_heard_position() >= 4) break;
+        SDL_Delay(2);
+    }
+    EXPECT_TRUE(heard) << "the first row was never heard";
+    EXPECT_GE(snd_heard_position(), 4u) << "the heard song moved on";
+    EXPECT_LT(snd_heard_trigger_age(18), 6) << "the kick of every row";
+    EXPECT_EQ(failed, 0);
+    snd_latency_stop();
+    pt_stop();
     SDL_Quit();
 }
 

@@ -53,6 +53,12 @@ zk_errors() {
     grep -v '^CRITICAL: ' "$1" || true
 }
 
+# zk_first_sound FILE: the 1-based offset of FILE's first byte that is not 0
+# (a device may get silence while it is still paused), empty when none is.
+zk_first_sound() {
+    cmp "$1" /dev/zero 2>/dev/null | awk '/differ/ { sub(",", "", $5); print $5 }'
+}
+
 zk_fail() {
     echo "FAIL: $*" >&2
     exit 1

@@ -91,9 +91,8 @@ echo "exit status $rc after $elapsed ms; position 1550 is reached $song_ms ms in
 # Sound: the device may have received silence while still paused; from the
 # first sound on, the stream is modrender's, byte for byte.
 tail -c +45 "$work/reference.wav" >"$work/reference.raw"
-first_sound() { cmp "$1" /dev/zero 2>/dev/null | awk '/differ/ { sub(",", "", $5); print $5 }'; }
-ref_from=$(first_sound "$work/reference.raw")
-out_from=$(first_sound "$work/sound.raw")
+ref_from=$(zk_first_sound "$work/reference.raw")
+out_from=$(zk_first_sound "$work/sound.raw")
 [ -n "$ref_from" ] && [ -n "$out_from" ] || zk_fail "no sound in the reference or the device stream"
 ref_bytes=$(( $(stat -c %s "$work/reference.raw") - ref_from + 1 ))
 out_bytes=$(( $(stat -c %s "$work/sound.raw") - out_from + 1 ))

@@ -2,9 +2,11 @@
 // and the letterbox of its picture: what a user types and sees before
 // anything opens.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,8 +113,21 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
 
     const Parsed version = parse({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "zorvandu " ZK_VERSION "\n");
     EXPECT_EQ(version.err, "");
+    // The version, then which latency source this build has: a build without
+    // libpulse-dev must say so, since its pictures are timed by a guess.
+    const std::string first = "zorvandu " ZK_VERSION "\n", second = "sound latency: ";
+    ASSERT_EQ(version.out.substr(0, first.size() + second.size()), first + second);
+    const std::string source = version.out.substr(first.size() + second.size());
+    EXPECT_EQ(std::count(source.begin(), source.end(), '\n'), 1) << source;
+#if defined(ZK_HAVE_PULSE)
+    EXPECT_NE(source.find("sound server"), std::string::npos) << source;
+    EXPECT_EQ(source.find("without libpulse-dev"), std::string::npos) << source;
+#else
+    EXPECT_NE(source.find("one device buffer (93 ms): built without libpulse-dev"),
+              std::string::npos)
+        << source;
+#endif
 }
 
 TEST(Options, AMistypedCommandLineGetsOneLineAndTheUsage) {
@@ -296,7 +311,9 @@ TEST(Letterbox, TheLargest4By3BoxCentred) {
         {1000, 500, {167, 0, 666, 500}},     // odd leftovers round down
         {801, 600, {0, 0, 800, 600}},        // one spare column stays on the right
         {3, 2, {0, 0, 2, 2}},                // tiny windows still get a box
-        {1, 1, {0, 0, 1, 0}},
+        {1, 1, {0, 0, 1, 1}},                // too small for 4:3: one pixel of picture
+        {1, 100, {0, 49, 1, 1}},
+        {100, 1, {49, 0, 1, 1}},
         {0, 480, {0, 0, 0, 480}},  // nothing to draw in
     };
     for (const auto& c : cases) {
@@ -306,6 +323,11 @@ TEST(Letterbox, TheLargest4By3BoxCentred) {
         EXPECT_EQ(b.y, c.box.y) << what;
         EXPECT_EQ(b.width, c.box.width) << what;
         EXPECT_EQ(b.height, c.box.height) << what;
+        if (c.width > 0 && c.height > 0) {
+            EXPECT_GT(demo_line_scale(b), 0.0f) << what << ": outlines of width 0";
+            EXPECT_LE(b.x + b.width, c.width) << what;
+            EXPECT_LE(b.y + b.height, c.height) << what;
+        }
     }
 }
 

@@ -388,6 +388,55 @@ TEST_F(Graph, FusedPassEqualsTheBusByBusPass) {
     expect_fused_builds_match_general(run);
 }
 
+// A resonance given to an echo's high-pass after set-up is heard the same
+// whichever pass renders: the fused pass must not ignore what the unit's
+// record says.
+TEST_F(Graph, BothPassesFollowAResonanceSetAfterSetUp) {
+    struct Case {
+        const char* name;
+        int bus;  // 3: the short echo, 4: the long echo
+        float res_1, res_2;
+    };
+    const Case cases[] = {
+        {"short echo, stage 1", 3, 0.3f, 0.0f},
+        {"short echo, stage 2", 3, 0.0f, 0.2f},
+        {"long echo, both stages", 4, 0.25f, 0.25f},
+        {"none", 3, 0.0f, 0.0f},
+    };
+    auto run = [&](const Case& c, int fused, std::vector<float>* state) {
+        mix_fused_graph = fused;
+        EXPECT_EQ(mix_init(44100, 4096), 1);
+        mix_set_master_volume(64);
+        for (int n = 1; n < 32; ++n) mix_define_sample(n, data.data(), 2000, 0, 2000, 1);
+        FxHighpass* filter = reinterpret_cast<FxEcho*>(mix_buses[c.bus].units[0])->filter;
+        filter->res_1 = c.res_1;
+        filter->res_2 = c.res_2;
+        fx_highpass_tune(filter);
+        play(0, 3);  // bus 2: through the short echo, then the long one
+        play(1, 1);  // bus 1: the long echo
+        std::vector<int16_t> all;
+        for (int k = 0; k < 12; ++k) {
+            std::vector<int16_t> out(2 * 2000);
+            mix_render(out.data(), 2000, 1, 0);
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        for (int bus : {3, 4})
+            append_echo_lines(state, reinterpret_cast<const FxEcho*>(mix_buses[bus].units[0]));
+        mix_fused_graph = 1;
+        return all;
+    };
+    std::vector<float> unused;
+    const std::vector<int16_t> plain = run(cases[3], 0, &unused);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unused.clear();
+        const bool resonant = c.res_1 != 0.0f || c.res_2 != 0.0f;
+        EXPECT_EQ(run(c, 0, &unused) != plain, resonant) << "the resonance must be heard";
+        expect_fused_builds_match_general(
+            [&](int fused, std::vector<float>* state) { return run(c, fused, state); });
+    }
+}
+
 // An echo fed on one side only: its other side stays near silence (where
 // the filter's tiny offset takes the slow conversions) until the cross-feed
 // arrives, 849 or 16849 frames later, so the lanes of one echo part ways.

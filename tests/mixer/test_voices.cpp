@@ -212,6 +212,46 @@ TEST_F(Voices, SetPositionBeyondTheLengthOrTheLoop) {
     EXPECT_EQ(v.looped, 0);
 }
 
+TEST_F(Voices, APositionAtTheLoopEndKeepsTheLoopAndOnePastItEndsIt) {
+    // The player sets offsets (effect 9) anywhere in the sample; the loop stays
+    // on up to its last byte and goes off past it, and the voice then plays on
+    // to the end of its data and stops.
+    std::vector<int8_t> data(100, 50);
+    const struct {
+        uint32_t offset;
+        int looped;  // after the offset is set, and so whether it ever ends
+    } cases[] = {
+        {49, 1},
+        {50, 1},  // exactly at the loop end
+        {51, 0},  // one frame past it
+        {99, 0},  // the last byte of the data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        ASSERT_EQ(mix_init(44100, 4096), 1);
+        mix_set_master_volume(64);
+        mix_set_voice_count(4);
+        mix_define_sample(13, data.data(), 100, 10, 50, 1);
+        mix_select_voice(0);
+        mix_set_sample(13);  // a sample of bus 0
+        mix_set_volume(64);
+        mix_set_period(107);  // a little over 0.75 byte per frame
+        mix_set_position(c.offset);
+        EXPECT_EQ(mix_pending_voices[0].looped, c.looped);
+        int16_t out[2 * 200];
+        mix_render(out, 200, 0, 0);  // 150 bytes: past the data's end unless looping
+        const MixVoice& live = mix_live_voices[0];
+        EXPECT_EQ(live.looped, c.looped);
+        EXPECT_EQ(live.ended, 1 - c.looped);
+        if (c.looped) {
+            EXPECT_GE(live.position, 10u);
+            EXPECT_LE(live.position, 50u);
+        }
+        // A looping voice is still heard in the call's last frame.
+        EXPECT_EQ(mix_buses[0].buffer[2 * 199] != 0.0f, c.looped == 1);
+    }
+}
+
 TEST_F(Voices, DefineSampleKeepsTheLoopInsideTheData) {
     std::vector<int8_t> data(64, 0);
     mix_define_sample(9, data.data(), 64, 80, 120, 1);

@@ -11,12 +11,15 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "audio/audio.h"
 #include "audio/heard_clock.h"
 #include "player/player.h"
+#include "tests/kit/heard_stress.h"
 #include "tests/kit/module_builder.h"
 
 namespace {
@@ -204,7 +207,8 @@ TEST(ThreadedPlayback, HeardClockIsReadWholeWhileTheAudioThreadRecords) {
         done.store(true, std::memory_order_release);
     });
 
-    long reads = 0, bad_positions = 0, bad_ages = 0, backwards = 0;
+    long reads = 0, failed = 0, bad_positions = 0, bad_ages = 0, backwards = 0;
+    bool heard_first_row = false;
     double last = -1.0;
     while (!done.load(std::memory_order_acquire)) {
         // Far in the future: the newest frame given, whose ticks are being written.
@@ -212,8 +216,15 @@ TEST(ThreadedPlayback, HeardClockIsReadWholeWhileTheAudioThreadRecords) {
         if (heard < last) ++backwards;
         last = heard;
         for (double frame : {heard, heard - 20000.0}) {
-            if (!snd_heard_look(frame)) continue;
+            const int found = snd_heard_look(frame);
+            if (!heard_first_row) {
+                // Until the first row is heard a look may find nothing.
+                heard_first_row = found == 1;
+                if (!found) continue;
+            }
             ++reads;
+            // After it, a look that finds nothing would end the production.
+            if (!found || snd_heard_position() == SND_POSITION_BEFORE_SONG) ++failed;
             if (!in_set(shown, int32_t(snd_heard_position()))) ++bad_positions;
             for (int s : {18, 19})
                 if (snd_heard_trigger_age(s) < 0) ++bad_ages;
@@ -221,8 +232,35 @@ TEST(ThreadedPlayback, HeardClockIsReadWholeWhileTheAudioThreadRecords) {
     }
     audio.join();
     EXPECT_GT(reads, 0);
+    EXPECT_EQ(failed, 0) << "looks after the first row that found no song";
     EXPECT_EQ(bad_positions, 0);
     EXPECT_EQ(bad_ages, 0);
     EXPECT_EQ(backwards, 0);
     EXPECT_EQ(snd_heard_frame_at(int64_t(1) << 40, 44100, 0), 300.0 * 4096);
+}
+
+// The real song on two threads, the writer running its ticks far faster than
+// a device would (see tests/kit/heard_stress.h): once the first row has been
+// heard, not one reading may say "before the song" (the position then reads
+// past 1550 and the production ends), nor fail, nor give a position the song
+// never shows. On two cores the threads race; on one the reader is
+// preempted at any point of a look, with the writer going round the history
+// meanwhile. bench/realtime's bench_heard_reads runs it for 50 million reads.
+TEST(ThreadedPlayback, TheRealSongIsNeverReadAsBeforeTheSongAfterItsFirstRow) {
+    std::ifstream file(ZK_SOURCE_DIR "/data/afro.mod", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::vector<uint8_t> song{std::istreambuf_iterator<char>(file), {}};
+    for (bool one_core : {false, true}) {
+        SCOPED_TRACE(one_core ? "one core" : "two cores");
+        HeardStressOptions options;
+        options.reads = 20000000;
+        options.seconds = 1.5;
+        options.one_core = one_core;
+        const HeardStressResult r = heard_stress_run(song, options);
+        EXPECT_GT(r.reads, 10000u);
+        EXPECT_GT(r.ticks, 2u * SND_TICK_HISTORY) << "the history went round";
+        EXPECT_EQ(r.before_song, 0u) << "of " << r.reads << " reads";
+        EXPECT_EQ(r.failed, 0u) << "of " << r.reads << " reads";
+        EXPECT_EQ(r.unknown_positions, 0u) << "of " << r.reads << " reads";
+    }
 }

@@ -159,6 +159,29 @@ class ViewerTest(ServedPageTest):
             self.assertFalse(b.evaluate("document.getElementById('end-card').hidden"))
             self.assertEqual(quiet_errors(b), [])
 
+    def test_a_seek_outside_the_song_is_refused_in_one_line(self):
+        # However large, a seek costs at most the song's own rendering, in
+        # the click, and then the page says what is wrong instead of
+        # playing a run that has already ended (or freezing the tab).
+        cases = [  # ?seek=, what the line says
+            ("100000", "ends about 121.9 s in"),
+            ("1e308", "ends about 121.9 s in"),
+            ("Infinity", "number of seconds"),
+            ("-3", "number of seconds"),
+            ("soon", "number of seconds"),
+        ]
+        for seek, said in cases:
+            with self.subTest(seek=seek), Browser() as b:
+                b.open(self.site.url + "?seek=" + seek)
+                b.wait_for(PHASE + " === 'title'", 90)
+                b.evaluate("document.getElementById('start').click()")
+                b.wait_for(PHASE + " === 'failed-shown'", 30)
+                line = b.evaluate("document.getElementById('failure-line').textContent")
+                self.assertIn("?seek=", line)
+                self.assertIn(said, line)
+                self.assertTrue(b.evaluate("document.getElementById('end-card').hidden"))
+                self.assertEqual(quiet_errors(b), [])
+
 
 class DeviceTest(ServedPageTest):
     """Phones, small windows and the keyboard: the whole picture, every control
@@ -322,6 +345,20 @@ class OutputClockTest(ServedPageTest):
                     b.evaluate("delete SDL.audioContext.getOutputTimestamp")
                     self.assertGreater(behind, 0.15)
                     self.assertLess(behind, 0.6)
+            # A moment of the output's clock that is not a number at all is no
+            # reading: the pictures hold where they were (once they went to the
+            # end of the queue and stayed there), then go on with the sound.
+            with self.subTest("an infinite timestamp"):
+                b.evaluate("SDL.audioContext.getOutputTimestamp = () => "
+                           "({contextTime: Infinity, performanceTime: performance.now()})")
+                time.sleep(0.3)
+                held = b.evaluate("Module._web_shown_behind_rendered()")
+                b.evaluate("delete SDL.audioContext.getOutputTimestamp")
+                self.assertGreater(held, 0.15)
+                time.sleep(0.5)
+                behind = b.evaluate("Module._web_shown_behind_rendered()")
+                self.assertGreater(behind, 0.15)
+                self.assertLess(behind, 0.6)
             self.assertEqual(quiet_errors(b), [])
 
 

@@ -63,7 +63,7 @@ void make_png_dir(const std::string& dir) {
 void open_pictures(const CapOptions& o) {
     if (!gfx_offscreen_open(o.width, o.height)) cap_fail(gfx_offscreen_error());
     // Outline widths are given in pixels of the 640 x 480 window.
-    gfx_set_line_scale(float(o.height) / 480.0f);
+    gfx_set_line_scale(demo_line_scale(DemoBox{0, 0, o.width, o.height}));
     if (!gfx_load_pictures() || !gfx_load_font()) cap_fail(gfx_error());
 }
 

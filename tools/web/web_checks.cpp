@@ -57,6 +57,7 @@ void draw_full_picture(bool full) {
 std::vector<uint8_t> module_file;
 std::vector<uint8_t> module_buffer;
 DemoState bench_state;
+uint32_t bench_origin_ms = 0;  // SDL's clock when the held scene began, a minute back
 
 }  // namespace
 
@@ -154,7 +155,7 @@ EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
     demo_song = demo_song_from_player();
     demo_state_init(bench_state);
     demo_pulse_reset();
-    bench_state.time_origin = SDL_GetTicks() - 60000;
+    bench_origin_ms = SDL_GetTicks() - 60000;
     bench_state.scene_mark_a = bench_state.scene_mark_b = 55.0f;
     return there ? 1 : 0;
 }
@@ -163,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE int web_bench_hold(uint32_t position) {
 // width x height pixels.
 EMSCRIPTEN_KEEPALIVE void web_bench_frame(int width, int height) {
     glViewport(0, 0, width, height);
-    demo_frame(bench_state, SDL_GetTicks());
+    demo_frame_at(bench_state, demo_seconds_since(bench_origin_ms, SDL_GetTicks()));
     bench_state.quit = 0;
 }
 

@@ -7,16 +7,21 @@
 //   ?check=frames&at=T1,T2,...&fps=F  frames at demo times (ascending), as
 //                               capture --fps F draws them (default 60)
 //   ?check=sound                the whole song's samples, hashed (SHA-256)
-//   ?check=bench&positions=...&size=WxH  frames per second with the song held
-//                               at each position, on a canvas of W x H (640x480)
-//   ?seek=S                     a viewer's run that starts S seconds into the song
+//   ?check=bench&positions=...&size=WxH&seconds=S  frames per second with the
+//                               song held at each position for S seconds (2),
+//                               on a canvas of W x H (640x480)
 // Their results land in window.zkCheck. Only the test build's program
-// (build-web/checks/) answers them.
+// (build-web/checks/) answers them. Any copy of the page takes
+//   ?seek=S                     a viewer's run that starts S seconds into the
+//                               song (0 or more, before the production's end)
 "use strict";
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.get("check");
-const seekSeconds = Math.max(0, Number(params.get("seek")) || 0);
+// The seek, in seconds; NaN when the address gives one that is not a
+// number of seconds (the run then refuses to start). The program refuses
+// one past the production's end.
+const seekSeconds = params.has("seek") ? Number(params.get("seek")) : 0;
 const canvas = document.getElementById("canvas");
 const stage = document.getElementById("stage");
 const titleCard = document.getElementById("title-card");
@@ -111,6 +116,10 @@ function start() {
   if (startButton.disabled && window.zkPage.phase === "title") return;
   if (typeof AudioContext === "undefined" && typeof webkitAudioContext === "undefined") {
     fail("This browser has no Web Audio, so the production cannot play its music.");
+    return;
+  }
+  if (!(Number.isFinite(seekSeconds) && seekSeconds >= 0)) {
+    fail("The address's ?seek= must be a number of seconds into the song, 0 or more.");
     return;
   }
   Module._web_start(seekSeconds);
