@@ -161,9 +161,12 @@ class Session:
         args = ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "warning", "-stats",
                 "-thread_queue_size", "1024", "-f", "x11grab", "-framerate", str(fps),
                 "-video_size", "%sx%s" % (w, h), "-draw_mouse", "0", "-i", self.display + "+0,0",
-                # A large read fragment: a small one pulls the sink's latency down
-                # and changes what is measured.
-                "-thread_queue_size", "1024", "-f", "pulse", "-fragment_size", "17640",
+                # A read fragment longer than any latency under test: the
+                # monitor's fragment caps the sink's latency (100 ms held it
+                # at 100 ms under PULSE_LATENCY_MSEC=400 to 800), which
+                # changes the rhythm measured. The sound's timing comes from
+                # the monitor recorder, so these long packets cost nothing.
+                "-thread_queue_size", "1024", "-f", "pulse", "-fragment_size", "352800",
                 "-sample_rate", str(RATE), "-channels", "2", "-i", SINK + ".monitor",
                 "-copyts", "-map", "0:v", "-map", "1:a", "-fps_mode", "passthrough",
                 "-vf", "scale=%d:%d:flags=area,format=gray" % (GRAB_W, GRAB_H),
