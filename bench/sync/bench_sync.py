@@ -370,10 +370,11 @@ def smooth_figures(run, hz):
              "  %d jump(s) of more than two intervals%s"
              % (len(jumps), "; " + ", ".join("%.0f ms at %.2f s" % (1000 * st, s) for _, s, st in jumps[:8])
                 if jumps else ""),
-             "  %d of %d frames missed a refresh; the swap itself took %.1f ms at the median (longest %.1f); "
-             "%d frame(s) matched out of line with both neighbours, left out"
-             % (smooth["missed"], smooth["frames"], statistics.median(swaps) if swaps else 0,
-                max(swaps) if swaps else 0, smooth["spikes"])]
+             "  %d of %d frames missed a refresh%s; %d frame(s) matched out of line with both "
+             "neighbours, left out"
+             % (smooth["missed"], smooth["frames"],
+                "; the swap itself took %.1f ms at the median (longest %.1f)"
+                % (statistics.median(swaps), max(swaps)) if any(swaps) else "", smooth["spikes"])]
     return lines
 
 
