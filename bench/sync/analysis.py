@@ -150,6 +150,7 @@ class Recording:
             else:
                 lo, hi = max(home[0], i - 15), min(home[1], i + 16)
                 self.packet_bases.append(statistics.median(bases[lo:hi]))
+        self._ends = None
         # Where the sound server delivered nothing: the time base jumps.
         self.gaps = [(steady[n][2] + starts[steady[n][0]] / RATE, steady[n][2] - steady[n - 1][2])
                      for n in range(1, len(steady)) if steady[n][2] - steady[n - 1][2] > 0.03]
@@ -161,12 +162,34 @@ class Recording:
     def sample_at_time(self, t):
         """The recorded sample playing at time t (during a hole: the next one)."""
         t += self.sound_delay
-        for i, start in enumerate(self.packet_starts):
-            end = self.packet_starts[i + 1] if i + 1 < len(self.packet_starts) else len(self.sound)
-            r = (t - self.packet_bases[i]) * RATE
-            if r < end:
-                return max(r, start)
-        return len(self.sound)
+        if self._ends is None:
+            ends = self.packet_starts[1:] + [len(self.sound)]
+            self._ends = [b + e / RATE for b, e in zip(self.packet_bases, ends)]
+        i = bisect.bisect_right(self._ends, t)
+        if i >= len(self.packet_starts):
+            return len(self.sound)
+        return max((t - self.packet_bases[i]) * RATE, self.packet_starts[i])
+
+    def use_sink_rhythm(self, bursts, offset):
+        """Times the sound by the sink's own rhythm instead of ffmpeg's
+        stamps: the first frame of each of the sink's blocks is played when
+        it reached the monitor recorder (bursts as arrival_bursts gives
+        them; offset as monitor_offset). Each block's base is the median of
+        its own and its two neighbours' on either side, so that one late
+        arrival moves nothing."""
+        starts, bases = [], []
+        for t, first in bursts:
+            r = first - offset
+            if 0 <= r < len(self.sound):
+                starts.append(r)
+                bases.append(t - r / RATE)
+        if not starts:
+            return False
+        self.packet_starts = starts
+        self.packet_bases = [statistics.median(bases[max(0, i - 2):i + 3]) for i in range(len(bases))]
+        self.sound_delay = 0.0
+        self._ends = None
+        return True
 
 
 # --- the sound against the reference -------------------------------------------------
@@ -568,4 +591,235 @@ def animation_offsets(rec, align, ref_frames, fps, every=1.0, reach=10.0, bounda
         small = frame[::3]
         k = min(range(max(lo, best - 6), min(hi, best + 7)), key=lambda k: difference(small, fine[k]))
         found.append((t_probe, heard - k / fps))
+    return found
+
+
+# --- smoothness on a paced display ------------------------------------------------------
+
+FRAME_RECORD = 16 + 160 * 120   # the display pacer's record: two times, then the picture
+
+
+def read_frame_log(path, size=160 * 120):
+    """The display pacer's frames: [(refresh time, on-screen time, grey picture)]."""
+    with open(path, "rb") as f:
+        data = f.read()
+    record = 16 + size
+    frames = []
+    for at in range(0, len(data) - record + 1, record):
+        refresh, shown = array("q", data[at:at + 16])
+        frames.append((refresh / 1e9, shown / 1e9, data[at + 16:at + record]))
+    return frames
+
+
+def new_pictures(pictures, times):
+    """Grabbed frames as the display pacer logs them, [(time, time,
+    picture)], each picture once, at the first grab that shows it."""
+    out = []
+    for t, p in zip(times, pictures):
+        if not out or p != out[-1][2]:
+            out.append((t, t, p))
+    return out
+
+
+def shrink(frame, width=160, factor=4):
+    """Sums over factor by factor blocks: a coarser copy for faster comparing."""
+    height = len(frame) // width
+    rows = [frame[y * width:(y + 1) * width] for y in range(height)]
+    out = []
+    for y in range(0, height - factor + 1, factor):
+        band = [sum(col) for col in zip(*rows[y:y + factor])]
+        out.extend(sum(band[x:x + factor]) for x in range(0, width - factor + 1, factor))
+    return out
+
+
+def between(p, a, b):
+    """Where picture p lies on the way from picture a to picture b, by least
+    squares: 0 at a, 1 at b (the motion taken as straight over one frame)."""
+    d = list(map(operator.sub, b, a))
+    norm = sum(map(operator.mul, d, d))
+    if norm == 0:
+        return 0.0
+    return sum(map(operator.mul, map(operator.sub, p, a), d)) / norm
+
+
+class SongTimes:
+    """The song time a picture shows: the export's frame that looks most
+    like it near a guess (searched on a 40 by 30 copy, then on every third
+    pixel among the neighbours), and where the picture lies between that
+    frame and the next or the one before, so that the time is finer than the
+    export's frames."""
+
+    def __init__(self, ref_frames, fps):
+        self.fps = fps
+        self.fine = [f[::3] for f in ref_frames]
+        self.coarse = [array("i", shrink(f)) for f in ref_frames]
+
+    def change(self, k, frames):
+        """The export's change over `frames` frames from k, as frame_change
+        measures it (0 beyond the song)."""
+        if k < 0 or k + frames >= len(self.fine):
+            return 0.0
+        return difference(self.fine[k], self.fine[k + frames]) / len(self.fine[k])
+
+    def moving(self, k, frames):
+        """Whether the export's picture changes over `frames` frames from k."""
+        return self.change(k, frames) >= 1.0
+
+    def find(self, picture, guess, reach=0.25):
+        """(song seconds, export frame) of a picture at the export's size,
+        within `reach` seconds of `guess`; None off the song."""
+        k0 = int(round(guess * self.fps))
+        lo, hi = max(0, k0 - int(reach * self.fps)), min(len(self.fine), k0 + int(reach * self.fps) + 1)
+        if lo >= hi:
+            return None
+        small = shrink(picture)
+        best = min(range(lo, hi), key=lambda k: difference(small, self.coarse[k]))
+        fine = picture[::3]
+        k = min(range(max(lo, best - 2), min(hi, best + 3)), key=lambda j: difference(fine, self.fine[j]))
+        f = between(fine, self.fine[k], self.fine[k + 1]) if k + 1 < len(self.fine) else 0.0
+        if f < 0 and k > 0:
+            f = between(fine, self.fine[k], self.fine[k - 1])
+            f = -min(max(f, 0.0), 1.0)
+        else:
+            f = min(max(f, 0.0), 1.0)
+        return (k + f) / self.fps, k
+
+
+def paced_frames(frames, rec, align, song_times, interval, progress=None):
+    """For every frame of the display pacer while the sound plays:
+    (on-screen time, song heard in the middle of its time on the screen,
+    song time it shows, whether the export moves there, whether the picture
+    stood still: changed from the previous frame by less than a quarter of
+    what the export changes over one interval). Frames whose song is not
+    heard are left out."""
+    out = []
+    span = max(1, int(round(interval * song_times.fps)))
+    for j in range(len(frames) - 1):
+        if progress and j % 200 == 0:
+            progress(j, len(frames))
+        _, shown, picture = frames[j]
+        middle = (shown + frames[j + 1][1]) / 2
+        r = int(rec.sample_at_time(middle))
+        heard = None
+        for first, end, lag in align.segments:
+            if first <= r < end:
+                heard = (r + lag) / RATE
+                break
+        if heard is None:
+            continue
+        found = song_times.find(picture, heard)
+        if found is None:
+            continue
+        song, k = found
+        moving = song_times.moving(k, span)
+        still = False
+        if moving and j > 0:
+            export = song_times.change(k, span)
+            still = frame_change(frames[j - 1][2], picture) < 0.25 * export
+        out.append((shown, heard, song, moving, still))
+    return out
+
+
+def smoothness(records, interval):
+    """What a viewer sees of the frames' pace: the offsets (song heard minus
+    song shown: negative when the pictures are ahead), the frames that held
+    still (or went back) while the sound went on, and the jumps: steps of the
+    song of more than two intervals beyond the frames' own step on the
+    screen (a frame that missed a refresh is on the screen two intervals
+    later and may rightly show two intervals more). `records` as
+    paced_frames gives them; only steps between neighbouring frames where
+    the export moves are judged, since a still picture tells no time. A
+    frame held still is told by its picture, not by its matched time, which
+    is too coarse for it (a picture between two of the export's frames that
+    lies on no straight way between them)."""
+    # A frame matched far out of line with both neighbours, which agree
+    # with each other, is a picture the export does not show alike (a pulse
+    # armed a frame apart, a repeating motion): left out, and counted.
+    spikes = set()
+    for j in range(1, len(records) - 1):
+        (t0, _, s0, _, _), (t1, _, s1, _, _), (t2, _, s2, _, _) = records[j - 1:j + 2]
+        into, out = (s1 - s0) - (t1 - t0), (s2 - s1) - (t2 - t1)
+        if abs(into) > 1.5 * interval and abs(out) > 1.5 * interval and into * out < 0 \
+                and abs((s2 - s0) - (t2 - t0)) < interval:
+            spikes.add(j)
+    kept = [r for j, r in enumerate(records) if j not in spikes]
+    offsets = [h - s for _, h, s, _, _ in kept]
+    missed = sum(1 for a, b in zip(records, records[1:]) if b[0] - a[0] > 1.5 * interval)
+    held, jumps = [], []
+    for a, b in zip(kept, kept[1:]):
+        t0, h0, s0, moving0, _ = a
+        t1, h1, s1, moving1, still = b
+        if t1 - t0 > 4 * interval or h1 - h0 < 0.5 * interval:
+            continue  # a gap in the frames or in the sound: nothing to judge
+        if not (moving0 and moving1):
+            continue
+        step = s1 - s0
+        if still:
+            held.append((t1, s1, step))
+        elif step > (t1 - t0) + interval + 1e-4:  # a tenth of a ms for rounding
+            jumps.append((t1, s1, step))
+    return dict(offsets=offsets, held=held, jumps=jumps, missed=missed, frames=len(records),
+                spikes=len(spikes))
+
+
+def callback_groups(times, gap=0.005):
+    """How the sound device takes its buffers: the sizes of the groups of
+    callbacks that follow each other within `gap` seconds, {size: count},
+    and the longest time between two groups."""
+    sizes, longest = {}, 0.0
+    n = 0
+    for i, t in enumerate(times):
+        n += 1
+        if i + 1 == len(times) or times[i + 1] - t > gap:
+            sizes[n] = sizes.get(n, 0) + 1
+            if i + 1 < len(times):
+                longest = max(longest, times[i + 1] - t)
+            n = 0
+    return sizes, longest
+
+
+# --- the sink's own rhythm -----------------------------------------------------------------
+
+def arrival_bursts(arrivals, gap=0.002):
+    """The monitor recorder's fragments grouped into the sink's blocks:
+    [(time, first frame)] of the first fragment of each burst of fragments
+    that arrived within `gap` seconds of each other."""
+    bursts = []
+    last = None
+    for t, first, frames in arrivals:
+        if last is None or t - last > gap:
+            bursts.append((t, first))
+        last = t
+    return bursts
+
+
+def monitor_offset(rec_left, rec_right, monitor_bytes, probe=256):
+    """Where the recording's sound starts in the monitor recorder's: the
+    monitor frame that recorded sample 0 holds (the same sink's monitor,
+    so the same bits), or None."""
+    n = min(len(rec_left), len(rec_right))
+    for start in range(0, n - probe, RATE // 2):
+        piece = array("h", [0] * (2 * probe))
+        piece[0::2], piece[1::2] = rec_left[start:start + probe], rec_right[start:start + probe]
+        if sum(map(abs, piece)) < SILENT * 2 * probe * 4:
+            continue
+        at = monitor_bytes.find(piece.tobytes())
+        if at >= 0 and at % 4 == 0 and monitor_bytes.find(piece.tobytes(), at + 1) < 0:
+            return at // 4 - start
+    return None
+
+
+def monitor_delays(rec, bursts, offset):
+    """How much later than the sink plays it the recording has each burst's
+    first frame: [(time, delay seconds)], the recording's own times (before
+    any delay is taken off)."""
+    found = []
+    saved, rec.sound_delay = rec.sound_delay, 0.0
+    try:
+        for t, first in bursts:
+            r = first - offset
+            if 0 <= r < len(rec.sound):
+                found.append((t, rec.time_of_sample(r) - t))
+    finally:
+        rec.sound_delay = saved
     return found

@@ -3,8 +3,9 @@
 
     python3 bench/sync/bench_sync.py --target desktop|web [--runs N]
         [--pulse-latency-ms MS] [--until SECONDS] [--fps F]
+        [--display-hz 60|30] [--hog N] [--sound-clock arrivals|clicks]
         [--stall SECONDS@AT] [--hidden-tab SECONDS@AT] [--freeze SECONDS@AT]
-        [--keep DIR] [--events]
+        [--keep DIR [--record-only]] [--events]
 
 Runs the real production (build/zorvandu, or build-web/site/ in Chromium
 with a real window) on its own Xvfb screen with its sound into its own
@@ -15,15 +16,26 @@ shows it, heard (and from the moment its row was heard): picture time minus
 sound time, positive when the pictures are late. The recording's sound
 times are calibrated against the sound server's own account of when it
 plays a sound: build/bench_sync_clicks plays clicks into the same sink, in
-the right channel only, during the run.
+the right channel only, during the run, and build/bench_sync_monitor records
+the sink's monitor in small fragments with their arrival times: the sink's
+own rhythm, by which the recorded sound is timed (--sound-clock clicks
+times it by the server's account instead).
+
+--display-hz paces the frames as a display synced at 60 or 30 Hz does
+(desktop: build/libbench_sync_pace.so in the production by LD_PRELOAD; web:
+Chromium's own 60, or the page's animation frames throttled to 30) and
+reports smoothness: each frame's song time against the song heard while it
+is on the screen, frames held still, jumps of more than two intervals.
+--hog runs N busy processes at ordinary priority beside the production.
 
 --stall suspends the sink for SECONDS at AT seconds into the run (desktop);
 --hidden-tab puts another tab in front and --freeze freezes the page, as a
 browser does with a background tab (web). Events in the first second after
 the sound resumes are then reported apart from the rest.
 
-Needs build/zorvandu, build/capture, build/modrender and
-build/bench_sync_clicks (and build-web/site/ for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
+Needs build/zorvandu, build/capture, build/modrender, build/bench_sync_clicks,
+build/bench_sync_monitor, build/libbench_sync_pace.so (and build-web/site/
+for the web), Xvfb, pulseaudio, pulseaudio-utils, ffmpeg and chromium. The
 reference (the frame-exact export of build/capture, the samples and row
 timeline of build/modrender) is made once and kept in build/bench_sync/.
 """
@@ -118,14 +130,22 @@ def run_once(args, ref, number):
         session.start_pulse()
         session.start_xvfb()
         if args.target == "desktop":
-            target = Desktop(session, args.pulse_latency_ms)
+            target = Desktop(session, args.pulse_latency_ms, program=args.program,
+                             display_hz=args.display_hz,
+                             pacer=os.path.join(args.build, "libbench_sync_pace.so"))
         else:
-            target = Web(session, latency_ms=args.pulse_latency_ms, compositor=args.compositor)
+            target = Web(session, latency_ms=args.pulse_latency_ms, compositor=args.compositor,
+                         display_hz=args.display_hz)
         session.start_recording(args.fps)
+        session.start_monitor(os.path.join(args.build, "bench_sync_monitor"))
         session.start_clicks(os.path.join(args.build, "bench_sync_clicks"), 400)
+        if args.hog:
+            session.start_hogs(args.hog)
         time.sleep(1.0)
         target.start()
-        say("run %d: %s playing (load %s)" % (number, args.target, load_before))
+        say("run %d: %s playing (load %s%s)" % (number, args.target, load_before,
+                                                 ", %d hog(s) beside it" % args.hog if args.hog else ""))
+        sink_latencies = []
         resumed = None
         # The song lasts about 122 s; a run that goes on much longer has lost its sound.
         limit = args.until or 150 + (disturbance[1] if disturbance else 0)
@@ -147,35 +167,79 @@ def run_once(args, ref, number):
                 else:
                     target.freeze(seconds)
                 resumed = time.time()
+            if len(sink_latencies) < elapsed / 5:
+                latency = session.sink_latency()
+                if latency:
+                    sink_latencies.append(latency)
             time.sleep(0.2)
         threads = target.realtime_threads()
         status = target.finish()
+        load_after = load()
+        session.stop_hogs()
         time.sleep(0.5)
         clicks = session.click_times()
+        monitor_sound, arrivals = session.stop_monitor()
         ffmpeg_log = session.stop_recording()
-        load_after = load()
+        extras = dict(sink_latencies=sink_latencies, arrivals=arrivals,
+                      callbacks=read_times(getattr(target, "callbacks_log", None)))
+        frames_log = getattr(target, "frames_log", None)
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
             kept = os.path.join(args.keep, "recording-%d" % number)
             shutil.copy(session.recording, kept + ".nut")
+            with open(kept + ".monitor", "wb") as f:
+                f.write(monitor_sound)
+            if frames_log and os.path.exists(frames_log):
+                shutil.copy(frames_log, kept + ".frames")
             with open(kept + ".json", "w") as f:
                 json.dump(dict(resumed=resumed, ffmpeg=ffmpeg_log, load=[load_before, load_after],
-                               threads=threads, status=status, clicks=clicks), f)
+                               threads=threads, status=status, clicks=clicks, hog=args.hog,
+                               target=args.target,
+                               display_hz=args.display_hz, **extras), f)
         session.stop_all()
+        if args.record_only:
+            say("run %d: kept in %s (%s)" % (number, args.keep, status))
+            return None
         say("run %d: analysing (%s; real-time threads: %s)" % (number, status, ", ".join(threads) or "none found"))
-        return analyse(session.recording, ref, args, resumed, ffmpeg_log, (load_before, load_after), clicks)
+        return analyse(session.recording, ref, args, resumed, ffmpeg_log, (load_before, load_after), clicks,
+                       monitor_sound, extras, frames_log)
 
 
-def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks):
+def read_times(path):
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [float(line) for line in f if line.strip()]
+
+
+def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks, monitor_sound=b"", extras=None,
+            frames_log=None):
     wav, timeline_path, frames_path = ref
     rec = analysis.Recording(recording, FRAME)
     ref_left, ref_right = analysis.read_wav(wav)
     align = analysis.Alignment(rec.sound, ref_left, progress("  aligning the sound"))
     if not align.segments:
         raise SessionError("the recorded sound matches nothing of the song (nothing heard?)")
-    # Every time of the sound from here on is the sound server's own.
+    extras = extras or {}
+    # The recording's sound clock. ffmpeg stamps the sink's monitor with its
+    # own estimate of when the sound was played, which rests on the sound
+    # server's latency report and wanders by tens of ms. The sink's own
+    # rhythm does not: the first frame of each of its blocks is played when
+    # it reaches the monitor recorder. With --sound-clock clicks the
+    # server's account of its clicks corrects ffmpeg's stamps instead.
+    monitor = []
+    bursts, offset = [], None
+    if monitor_sound and extras.get("arrivals"):
+        offset = analysis.monitor_offset(rec.sound, rec.right, monitor_sound)
+        if offset is not None:
+            bursts = analysis.arrival_bursts(extras["arrivals"])
+            monitor = analysis.monitor_delays(rec, bursts, offset)
+    if args.sound_clock == "arrivals" and monitor:
+        rec.use_sink_rhythm(bursts, offset)
+    # Against the sink's rhythm: how much later the sink plays the clicks
+    # than the server says; against ffmpeg's stamps: their correction.
     delays = analysis.sound_delays(rec, align, ref_right, clicks)
-    if delays:
+    if args.sound_clock == "clicks" and delays:
         rec.sound_delay = statistics.median(d for _, d in delays)
     with open(timeline_path) as f:
         timeline = analysis.read_timeline(f.read())
@@ -191,8 +255,23 @@ def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks):
                                              max_offset=args.max_offset_ms / 1000,
                                              boundaries=boundaries)
     animation = analysis.animation_offsets(rec, align, ref_frames, REF_FPS, boundaries=boundaries)
+    smooth = None
+    frames = None
+    if frames_log and args.display_hz and os.path.exists(frames_log):
+        frames = analysis.read_frame_log(frames_log)
+    elif args.display_hz:
+        # No log of the page's own frames: the screen grab's, each new
+        # picture at the first grab that shows it (up to one grab late).
+        frames = analysis.new_pictures(rec.frames, rec.frame_times)
+    if frames:
+        records = analysis.paced_frames(frames, rec, align, analysis.SongTimes(ref_frames, REF_FPS),
+                                        1.0 / args.display_hz,
+                                        progress("  the song time of every frame"))
+        smooth = analysis.smoothness(records, 1.0 / args.display_hz)
+        smooth["swap"] = [b - a for a, b, _ in frames]
     return dict(animation=animation, results=results, rec=rec, align=align, changes=changes, ffmpeg=ffmpeg_log,
-                boundaries=boundaries, load=loads, events=events, delays=delays, clicks=len(clicks))
+                boundaries=boundaries, load=loads, events=events, delays=delays, clicks=len(clicks),
+                monitor=monitor, smooth=smooth, extras=extras)
 
 
 # --- what it prints -----------------------------------------------------------------------
@@ -239,15 +318,64 @@ def sound_figures(run):
             % (listed, ", ".join(gaps) or "never", align.unmatched))
 
 
-def clock_figures(run):
+def clock_figures(run, args):
     delays = [1000 * d for _, d in run["delays"]]
+    monitor = [1000 * d for _, d in run["monitor"]]
+    arrivals = args.sound_clock == "arrivals" and monitor
+    lines = []
+    if not monitor:
+        lines.append("sink's own rhythm: no arrivals matched the recording")
+    else:
+        lines.append("sound clock: %s; ffmpeg's stamps of the sound are %+.1f ms from the sink's own rhythm "
+                     "(10th-90th percentile %+.1f .. %+.1f, %d of the sink's blocks; positive: later)"
+                     % ("the sink's own rhythm" if arrivals else "ffmpeg's stamps corrected by the clicks",
+                        statistics.median(monitor), analysis.percentile(monitor, 10),
+                        analysis.percentile(monitor, 90), len(monitor)))
     if not delays:
-        return ("sound clock: none of the %d clicks found; the recording's own times are used"
-                % run["clicks"])
-    return ("sound clock: the recording has the sound server's clicks %.1f ms late at the median "
-            "(10th-90th percentile %.1f .. %.1f, %d of %d clicks); taken off every sound time"
-            % (statistics.median(delays), analysis.percentile(delays, 10),
-               analysis.percentile(delays, 90), len(delays), run["clicks"]))
+        lines.append("none of the %d clicks found" % run["clicks"])
+    else:
+        lines.append("the sound server's clicks are played %+.1f ms from its own account at the median "
+                     "(10th-90th percentile %+.1f .. %+.1f, %d of %d clicks; positive: later), %s"
+                     % (statistics.median(delays), analysis.percentile(delays, 10),
+                        analysis.percentile(delays, 90), len(delays), run["clicks"],
+                        "by the sink's own rhythm" if arrivals else
+                        "by ffmpeg's stamps (taken off every sound time)"))
+    if not arrivals and not delays:
+        lines.append("the recording's own sound times are used")
+    extras = run["extras"]
+    if extras.get("sink_latencies"):
+        now = [a / 1000 for a, _ in extras["sink_latencies"]]
+        configured = [c / 1000 for _, c in extras["sink_latencies"]]
+        lines.append("the sink's latency as the server states it: %.1f ms at the median, configured %.1f ms"
+                     % (statistics.median(now), statistics.median(configured)))
+    if extras.get("callbacks"):
+        sizes, longest = analysis.callback_groups(extras["callbacks"])
+        lines.append("the device asked for its buffers %s; the longest wait between requests %.0f ms"
+                     % (", ".join("%d at a time %d times" % (k, sizes[k]) for k in sorted(sizes)),
+                        1000 * longest))
+    return lines
+
+
+def smooth_figures(run, hz):
+    smooth = run["smooth"]
+    if smooth is None:
+        return []
+    offsets = [1000 * o for o in smooth["offsets"]]
+    swaps = [1000 * s for s in smooth["swap"]]
+    held, jumps = smooth["held"], smooth["jumps"]
+    lines = ["paced at %d Hz: every frame's song time against the song heard while it is on the screen: %s"
+             % (hz, analysis.summary(offsets, "frames")),
+             "  %d frame(s) held still or went back while the sound played%s"
+             % (len(held), "; at " + ", ".join("%.2f s" % s for _, s, _ in held[:8]) if held else ""),
+             "  %d jump(s) of more than two intervals%s"
+             % (len(jumps), "; " + ", ".join("%.0f ms at %.2f s" % (1000 * st, s) for _, s, st in jumps[:8])
+                if jumps else ""),
+             "  %d of %d frames missed a refresh%s; %d frame(s) matched out of line with both "
+             "neighbours, left out"
+             % (smooth["missed"], smooth["frames"],
+                "; the swap itself took %.1f ms at the median (longest %.1f)"
+                % (statistics.median(swaps), max(swaps)) if any(swaps) else "", smooth["spikes"])]
+    return lines
 
 
 def print_run(run, args, number):
@@ -281,7 +409,10 @@ def print_run(run, args, number):
             say("    animation %s" % analysis.summary([o for t, o in animation if pick(t)], "probes"))
     say("  " + frame_figures(run, args.fps))
     say("  " + sound_figures(run))
-    say("  " + clock_figures(run))
+    for line in clock_figures(run, args):
+        say("  " + line)
+    for line in smooth_figures(run, args.display_hz):
+        say("  " + line)
     say("  load average before %s, after %s" % run["load"])
 
 
@@ -303,10 +434,30 @@ def main():
                         help="how far from its row a picture event is looked for (default 700)")
     parser.add_argument("--keep", help="copy each recording into this folder")
     parser.add_argument("--events", action="store_true", help="print every event")
+    parser.add_argument("--record-only", action="store_true",
+                        help="with --keep: record, keep, and leave the analysis to --analyse")
     parser.add_argument("--analyse", metavar="RECORDING", nargs="+",
                         help="analyse recordings kept with --keep instead of running anything")
+    parser.add_argument("--display-hz", type=int, choices=(30, 60), default=None,
+                        help="pace the frames as a display synced at 60 or 30 Hz does, and report "
+                        "smoothness (desktop: every swap waits for the refresh; web: Chromium's own "
+                        "60, or the page's frames throttled to 30)")
+    parser.add_argument("--hog", type=int, default=0, metavar="N",
+                        help="N busy processes at ordinary priority beside the production")
+    parser.add_argument("--sound-clock", choices=("arrivals", "clicks"), default="arrivals",
+                        help="time the recorded sound by the sink's own rhythm (default) or by the "
+                        "sound server's account of its clicks")
+    parser.add_argument("--program", default=None,
+                        help="the desktop production to run (default BUILD/zorvandu); the reference "
+                        "still comes from --build")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
+    if args.program is None:
+        args.program = os.path.join(args.build, "zorvandu")
+    if args.hog < 0:
+        parser.error("--hog needs 0 or more processes")
+    if args.record_only and not args.keep:
+        parser.error("--record-only needs --keep DIR")
     if args.stall and args.target != "desktop":
         parser.error("--stall is for the desktop")
     if (args.hidden_tab or args.freeze) and args.target != "web":
@@ -314,7 +465,7 @@ def main():
 
     if not args.analyse:
         tools = {"Xvfb": "xvfb", "pulseaudio": "pulseaudio", "pactl": "pulseaudio-utils",
-                 "ffmpeg": "ffmpeg", "chrt": "util-linux"}
+                 "ffmpeg": "ffmpeg", "chrt": "util-linux", "renice": "bsdutils"}
         if args.target == "web":
             tools["chromium"] = "chromium"
         missing = sorted({package for tool, package in tools.items() if not shutil.which(tool)})
@@ -329,8 +480,16 @@ def main():
         for n, path in enumerate(args.analyse, 1):
             with open(os.path.splitext(path)[0] + ".json") as f:
                 kept = json.load(f)
+            base = os.path.splitext(path)[0]
+            monitor_sound = b""
+            if os.path.exists(base + ".monitor"):
+                with open(base + ".monitor", "rb") as f:
+                    monitor_sound = f.read()
+            args.display_hz = args.display_hz or kept.get("display_hz")
             run = analyse(path, ref, args, kept["resumed"], kept["ffmpeg"], tuple(kept["load"]),
-                          kept.get("clicks", []))
+                          kept.get("clicks", []), monitor_sound,
+                          {k: kept.get(k) for k in ("sink_latencies", "arrivals", "callbacks")},
+                          base + ".frames" if os.path.exists(base + ".frames") else None)
             print_run(run, args, n)
             everything += [1000 * o for _, _, _, o, _ in run["results"] if o is not None]
         args.runs = len(args.analyse)
@@ -339,9 +498,11 @@ def main():
             run = run_once(args, ref, n)
         except SessionError as e:
             raise SystemExit("bench_sync.py: " + str(e))
+        if run is None:
+            continue
         print_run(run, args, n)
         everything += [1000 * o for _, _, _, o, _ in run["results"] if o is not None]
-    if args.runs > 1:
+    if args.runs > 1 and everything:
         say("all %d runs: %s" % (args.runs, analysis.summary(everything)))
 
 

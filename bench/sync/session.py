@@ -161,9 +161,12 @@ class Session:
         args = ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "warning", "-stats",
                 "-thread_queue_size", "1024", "-f", "x11grab", "-framerate", str(fps),
                 "-video_size", "%sx%s" % (w, h), "-draw_mouse", "0", "-i", self.display + "+0,0",
-                # A large read fragment: a small one pulls the sink's latency down
-                # and changes what is measured.
-                "-thread_queue_size", "1024", "-f", "pulse", "-fragment_size", "17640",
+                # A read fragment longer than any latency under test: the
+                # monitor's fragment caps the sink's latency (100 ms held it
+                # at 100 ms under PULSE_LATENCY_MSEC=400 to 800), which
+                # changes the rhythm measured. The sound's timing comes from
+                # the monitor recorder, so these long packets cost nothing.
+                "-thread_queue_size", "1024", "-f", "pulse", "-fragment_size", "352800",
                 "-sample_rate", str(RATE), "-channels", "2", "-i", SINK + ".monitor",
                 "-copyts", "-map", "0:v", "-map", "1:a", "-fps_mode", "passthrough",
                 "-vf", "scale=%d:%d:flags=area,format=gray" % (GRAB_W, GRAB_H),
@@ -195,6 +198,64 @@ class Session:
             except ValueError:
                 pass
         return times
+
+    def start_monitor(self, program):
+        """bench_sync_monitor on the sink's monitor: the sink's own rhythm,
+        the times at which each block of its sound starts to play."""
+        if not os.access(program, os.X_OK):
+            raise SessionError("no monitor recorder at %s (build it first; it needs libpulse-dev)" % program)
+        self.monitor_files = (self.path("monitor.raw"), self.path("monitor.txt"))
+        self.monitor = self.start("monitor", [program, SINK + ".monitor", *self.monitor_files])
+        time.sleep(0.3)
+        if self.monitor.poll() is not None:
+            raise SessionError("bench_sync_monitor could not record: " + self.log_text("monitor")[-400:])
+        realtime(self.monitor.pid, all_threads=True)
+        return self.monitor
+
+    def stop_monitor(self):
+        """Stops the monitor recorder; returns (sound bytes, [(time, first frame, frames)])."""
+        self._stop(self.monitor, False)
+        self.forget(self.monitor)
+        sound_path, arrivals_path = self.monitor_files
+        with open(sound_path, "rb") as f:
+            sound = f.read()
+        arrivals = []
+        with open(arrivals_path) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 3:
+                    arrivals.append((float(parts[0]), int(parts[1]), int(parts[2])))
+        return sound, arrivals
+
+    def start_hogs(self, count):
+        """count busy processes at ordinary priority, as a browser or a
+        compiler beside the production would be."""
+        env = dict(self.env)
+        for n in range(count):
+            process = self.start("hog-%d" % n, ["sh", "-c", "while :; do :; done"], env=env)
+            # Whatever priority this script was started with, the hogs run at
+            # an ordinary one.
+            subprocess.run(["chrt", "-o", "-p", "0", str(process.pid)], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["renice", "-n", "0", "-p", str(process.pid)], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+
+    def stop_hogs(self):
+        for name, process, group in [p for p in self.processes if p[0].startswith("hog-")]:
+            self._stop(process, group)
+            self.forget(process)
+
+    def sink_latency(self):
+        """The sink's latency as the server states it now (microseconds), or None."""
+        out = self.pactl("list", "sinks").stdout
+        for line in out.splitlines():
+            line = line.strip()
+            if line.startswith("Latency:"):
+                try:
+                    return int(line.split()[1]), int(line.split()[4])
+                except (IndexError, ValueError):
+                    return None
+        return None
 
     def stop_recording(self):
         """Lets ffmpeg finish its file ('q'), then forgets it."""

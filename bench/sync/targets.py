@@ -44,13 +44,37 @@ class Watcher(threading.Thread):
             self.stop.wait(0.2)
 
 
+# Hands a page's animation-frame callbacks on only at the refreshes of a
+# slower display: each waits for the first refresh at least one period
+# (less a few ms of jitter) after the last one it was given. Callbacks of
+# one refresh all run at that refresh.
+FRAME_THROTTLE = """(() => {
+  const period = %f, raf = window.requestAnimationFrame.bind(window);
+  let next = 0, last = -1;
+  window.requestAnimationFrame = (callback) => raf(function wait(t) {
+    if (t !== last) {
+      if (t < next - 4) return raf(wait);
+      last = t;
+      next = next + period < t ? t + period : next + period;
+    }
+    callback(t);
+  });
+})();"""
+
+
 class Desktop:
     name = "desktop"
 
-    def __init__(self, session, latency_ms=None, program=None):
+    def __init__(self, session, latency_ms=None, program=None, display_hz=None, pacer=None):
         self.session = session
         self.latency_ms = latency_ms
         self.program = program or os.path.join(ROOT, "build", "zorvandu")
+        self.display_hz = display_hz
+        self.pacer = pacer
+        # With a paced display: every frame as it reached the screen, and
+        # when the sound device asked for its buffers.
+        self.frames_log = session.path("frames.bin") if display_hz else None
+        self.callbacks_log = session.path("callbacks.txt") if display_hz else None
 
     def start(self):
         env = dict(self.session.env, SDL_AUDIODRIVER="pulseaudio")
@@ -58,6 +82,11 @@ class Desktop:
             env["PULSE_LATENCY_MSEC"] = str(self.latency_ms)
         if not os.access(self.program, os.X_OK):
             raise SessionError("no program at %s (build it first)" % self.program)
+        if self.display_hz:
+            if not (self.pacer and os.path.exists(self.pacer)):
+                raise SessionError("no display pacer at %s (build the target bench_sync_pace)" % self.pacer)
+            env.update(LD_PRELOAD=self.pacer, BENCH_SYNC_PACE_HZ=str(self.display_hz),
+                       BENCH_SYNC_FRAMES=self.frames_log, BENCH_SYNC_CALLBACKS=self.callbacks_log)
         # It reads data/ from the working directory, as a viewer runs it.
         self.process = self.session.start("zorvandu", [self.program], env=env, cwd=ROOT)
         self.watcher = Watcher(self.process.pid, DESKTOP_AUDIO_THREADS)
@@ -82,8 +111,11 @@ class Desktop:
 class Web:
     name = "web"
 
-    def __init__(self, session, site_folder=None, latency_ms=None, compositor="software"):
+    def __init__(self, session, site_folder=None, latency_ms=None, compositor="software", display_hz=None):
         self.session = session
+        # Chromium draws at its own 60 a second; a slower display is the
+        # page's frames throttled from outside the page.
+        self.throttle_hz = display_hz if display_hz and display_hz < 60 else None
         self.latency_ms = latency_ms
         self.compositor = compositor
         self.site_folder = site_folder or os.path.join(ROOT, "build-web", "site")
@@ -99,6 +131,9 @@ class Web:
         self.browser = ViewerBrowser(self.session, env, int(w), int(h), self.compositor)
         self.watcher = Watcher(self.browser.process.pid, BROWSER_AUDIO_THREADS, tree=True)
         self.watcher.start()
+        if self.throttle_hz:
+            self.browser.send("Page.addScriptToEvaluateOnNewDocument",
+                              source=FRAME_THROTTLE % (1000.0 / self.throttle_hz))
         self.browser.open(self.site.url)
         self.browser.wait_for("window.zkPage && zkPage.phase === 'title'", 120)
         # Enter on the title card starts the run, as a viewer's key press does.
