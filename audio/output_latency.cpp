@@ -158,7 +158,9 @@ bool driver_is(const char* name, const char* const* names) {
 }  // namespace
 
 const char* snd_latency_source() {
-#if defined(ZK_HAVE_PULSE)
+#if defined(_WIN32)
+    return "one device buffer plus the Windows audio engine's period";
+#elif defined(ZK_HAVE_PULSE)
     return "the sound server's own report (PulseAudio, PipeWire), else one device buffer";
 #else
     return "one device buffer (93 ms): built without libpulse-dev, so PulseAudio and "

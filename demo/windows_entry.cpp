@@ -24,27 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "demo/windows_text.h"
+
 extern "C" int SDL_main(int argc, char** argv);
 
 namespace {
-
-std::string utf8(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return "";
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(size_t(n - 1));
-    return out;
-}
-
-std::wstring wide(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return L"";
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
-    out.resize(size_t(n - 1));
-    return out;
-}
 
 bool usable(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
@@ -123,7 +107,7 @@ void show(const std::string& text, UINT icon) {
     std::string shown = text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
     if (shown.empty()) return;
-    MessageBoxW(nullptr, wide(shown).c_str(), L"Zorvandu Kelemba", MB_OK | icon);
+    MessageBoxW(nullptr, demo_wide(shown.c_str()).c_str(), L"Zorvandu Kelemba", MB_OK | icon);
 }
 
 }  // namespace
@@ -142,7 +126,7 @@ int main(int, char**) {
     int count = 0;
     wchar_t** wide_args = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 0; wide_args != nullptr && i < count; ++i) args.push_back(utf8(wide_args[i]));
+    for (int i = 0; wide_args != nullptr && i < count; ++i) args.push_back(demo_utf8(wide_args[i]));
     if (wide_args != nullptr) LocalFree(wide_args);
     if (args.empty()) args.push_back("zorvandu");
     std::vector<char*> argv;

@@ -8,28 +8,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-
-namespace {
-
-std::string utf8(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return "";
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(size_t(n - 1));
-    return out;
-}
-
-std::wstring wide(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
-    if (n <= 1) return L"";
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, &out[0], n);
-    out.resize(size_t(n - 1));
-    return out;
-}
-
-}  // namespace
+#include "demo/windows_text.h"
 
 std::string demo_program_folder() {
     // Long paths are allowed on Windows 10 and later: grow until it fits.
@@ -41,13 +20,13 @@ std::string demo_program_folder() {
         if (path.size() >= 32768) return "";
         path.resize(path.size() * 2);
     }
-    const std::string file = utf8(path.data());
+    const std::string file = demo_utf8(path.data());
     const size_t slash = file.find_last_of("\\/");
     return slash == std::string::npos ? "" : file.substr(0, slash);
 }
 
 int demo_names_file(const char* path) {
-    const std::wstring name = wide(path);
+    const std::wstring name = demo_wide(path);
     if (name.empty()) return 0;
     const DWORD attributes = GetFileAttributesW(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;

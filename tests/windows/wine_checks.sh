@@ -90,7 +90,8 @@ run_exe() {  # run_exe DIR ARGS...: status, out.txt, err.txt in $work
     return $rc
 }
 run_exe "$app" --version; rc=$?
-[ $rc = 0 ] && [ "$(cat "$work/out.txt")" = "zorvandu 1.0.0" ] ||
+[ $rc = 0 ] && [ "$(cat "$work/out.txt")" = "zorvandu 1.0.0
+sound latency: one device buffer plus the Windows audio engine's period" ] ||
     zk_fail "--version: status $rc, printed '$(cat "$work/out.txt")'"
 pass "--version"
 run_exe "$app" --help; rc=$?
