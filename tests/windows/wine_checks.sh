@@ -71,6 +71,7 @@ pass "no path of the build machine in the binaries"
 
 # Wine's first start makes its prefix (about 10 s); later ones reuse it.
 wine "$app/zorvandu.exe" --version >"$work/version.txt" 2>"$work/wine.log"
+wineserver -w
 
 # --- the portable layers' tests ------------------------------------------------
 for t in test_player test_mixer test_clock test_sound_driver; do
@@ -78,6 +79,7 @@ for t in test_player test_mixer test_clock test_sound_driver; do
         { tail -n 30 "$work/$t.log" >&2; zk_fail "$t.exe failed under Wine"; }
     pass "$t.exe: $(grep -E '^\[  PASSED  \]' "$work/$t.log")"
 done
+wineserver -w
 
 # --- options -----------------------------------------------------------------
 # A Windows program ends its lines in CR LF; the checks read them as lines.
@@ -86,6 +88,10 @@ run_exe() {  # run_exe DIR ARGS...: status, out.txt, err.txt in $work
     local dir=$1 rc; shift
     (cd "$work" && wine "$dir/zorvandu.exe" "$@" >out.txt 2>err.txt)
     rc=$?
+    # Wine's server outlives its last program for a few seconds, and a program
+    # started meanwhile joins it, with its display: none here. The window of
+    # the next check must get the X server it is given.
+    wineserver -w
     unix_lines "$work/out.txt" "$work/err.txt"
     return $rc
 }
@@ -106,7 +112,7 @@ pass "an unknown option: status 2"
 # --- failure lines ---------------------------------------------------------------
 # fails CASE PATTERN: runs the prepared copy in $work/case on Xvfb.
 fails() {
-    zk_xvfb bash -c 'cd "$1" && SDL_AUDIODRIVER=dummy wine "$2/zorvandu.exe" >out.txt 2>err.txt; echo $? >rc.txt; wineserver -w' \
+    zk_xvfb bash -c 'wineserver -w; cd "$1" && SDL_AUDIODRIVER=dummy wine "$2/zorvandu.exe" >out.txt 2>err.txt; echo $? >rc.txt; wineserver -w' \
         _ "$work" "$work/case"
     local rc errors
     unix_lines "$work/out.txt" "$work/err.txt"
@@ -136,7 +142,8 @@ fails "a damaged module" '^Mod rejected: .+'
 # modrender built for Windows renders the very same WAV: the player, the
 # mixer and the clock give the same bytes there.
 mkdir -p "$work/render" && cp "$src/data/afro.mod" "$work/render/"
-(cd "$work/render" && wine "$win/app/modrender.exe" --wav windows.wav afro.mod >/dev/null 2>&1) ||
+(cd "$work/render" && wine "$win/app/modrender.exe" --wav windows.wav afro.mod >/dev/null 2>&1 &&
+    wineserver -w) ||
     zk_fail "modrender.exe failed under Wine"
 cmp -s "$work/render/windows.wav" "$work/reference.wav" ||
     zk_fail "modrender.exe's WAV differs from the Linux modrender's"
@@ -145,7 +152,7 @@ end_frame=$(awk '$2 == 15 && $3 == 50 { print $1; exit }' "$work/timeline.txt")
 song_ms=$(( end_frame * 1000 / 44100 ))
 echo "playing the production under Wine (about $(( song_ms / 1000 )) s)" >&2
 start=$(date +%s%N)
-zk_xvfb bash -c 'cd "$1" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw wine "$2/zorvandu.exe" >out.txt 2>err.txt; echo $? >rc.txt; wineserver -w' \
+zk_xvfb bash -c 'wineserver -w; cd "$1" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw wine "$2/zorvandu.exe" >out.txt 2>err.txt; echo $? >rc.txt; wineserver -w' \
     _ "$work" "$app"
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 unix_lines "$work/out.txt" "$work/err.txt"
@@ -181,6 +188,7 @@ buffer_seconds=$(awk 'BEGIN { print 4096 / 44100 }')
 awk '$2 == 0 && $3 == 50 { print $1; exit }' "$work/timeline.txt" >"$work/at_frame.txt"
 rm -f "$work/sound.raw"
 cat >"$work/shot.sh" <<'SHOT'
+wineserver -w
 cd "$1"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw wine "$2/zorvandu.exe" >out.txt 2>err.txt &
 pid=$!
