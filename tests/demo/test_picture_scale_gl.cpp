@@ -51,13 +51,18 @@ protected:
     }
 
     // A run's frames 5.0 to 5.4 s into a scene, the last one at `scale`.
-    static Image run_at(uint32_t position, float scale) {
+    // A fresh run held at `position`, both drums just struck.
+    static void begin_run(uint32_t position, DemoState& state) {
         HeldSong::at(position);
         HeldSong::strike(18);
         HeldSong::strike(19);
-        DemoState state;
         demo_state_init(state);
         demo_pulse_reset();
+    }
+
+    static Image run_at(uint32_t position, float scale) {
+        DemoState state;
+        begin_run(position, state);
         for (uint32_t ms = 5000; ms < 5400; ms += 100) frame(state, ms, 1.0f);
         frame(state, 5400, scale);
         return read();
@@ -93,12 +98,8 @@ TEST_F(ScaledFrames, EachScaleIsTheFullSizeFrameStretched) {
 TEST_F(ScaledFrames, FullSizeIsThePlainFrameAndTheStretchLeavesTheStateAlone) {
     for (uint32_t position : kPositions) {
         // The plain frame: the picture's box as viewport, nothing else.
-        HeldSong::at(position);
-        HeldSong::strike(18);
-        HeldSong::strike(19);
         DemoState state;
-        demo_state_init(state);
-        demo_pulse_reset();
+        begin_run(position, state);
         gfx_set_line_scale(demo_line_scale(DemoBox{0, 0, kWidth, kHeight}));
         for (uint32_t ms = 5000; ms <= 5400; ms += 100) {
             glDisable(GL_SCISSOR_TEST);
