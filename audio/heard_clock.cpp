@@ -197,6 +197,15 @@ SndDeviceTiming snd_heard_device_timing() {
     }
 }
 
+int64_t snd_heard_latency_from_tail(const SndDeviceTiming& timing, int rate, int64_t measured_us,
+                                    int64_t tail_after_us) {
+    if (timing.buffers_taken == 0 || rate <= 0) return -1;
+    if (tail_after_us < 0 || tail_after_us > kLatencyMaxUs) return -1;
+    const int64_t tail_paced_us = timing.origin_us + frames_to_us(double(timing.frames_given), rate);
+    const int64_t latency_us = measured_us + tail_after_us - tail_paced_us;
+    return latency_us >= 0 && latency_us <= kLatencyMaxUs ? latency_us : -1;
+}
+
 double snd_heard_frame_at(int64_t now_us, int rate, int64_t latency_us, int64_t ahead_us) {
     const SndDeviceTiming t = snd_heard_device_timing();
     if (t.buffers_taken == 0 || rate <= 0) return keep_forward(kNothingHeard);

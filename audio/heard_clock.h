@@ -59,6 +59,16 @@ struct SndDeviceTiming {
 };
 SndDeviceTiming snd_heard_device_timing();
 
+// The latency snd_heard_frame_at wants, from an output that tells when the
+// end of what it has been given will be heard: `tail_after_us` after
+// `measured_us`, with `timing` read at that moment. Whatever the rhythm in
+// which the device takes its buffers, the end of the frames given lies on
+// its pace at origin + frames_given / rate; the latency is from there to
+// when it is heard. -1 when the device has taken nothing or the figures make
+// no delay of 0..10 s.
+int64_t snd_heard_latency_from_tail(const SndDeviceTiming& timing, int rate, int64_t measured_us,
+                                    int64_t tail_after_us);
+
 // The song frame heard `ahead_us` after `now_us`, for a device at `rate` Hz
 // whose output plays a frame `latency_us` after it would have been taken at
 // the device's pace (the queue before it and the sound server's own delay).

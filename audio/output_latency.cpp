@@ -1,9 +1,10 @@
 // The desktop output's latency: how long after the device's pace a frame is
 // heard. A user's override comes first; else the sound server's own report
 // where SDL plays through one that gives it (PulseAudio, and PipeWire's
-// PulseAudio service): what it holds for our stream and the sink's delay
-// when it has just taken a block, asked for a few times a second on the
-// server's connection thread; else one device buffer, what a sound card
+// PulseAudio service): when the last frame handed over will be heard (what
+// it holds for our stream and the sink's delay), set against the device's
+// pace, asked for a few times a second on the server's connection thread;
+// else one device buffer, what a sound card
 // with two buffers holds before the one being filled (on Windows plus the
 // audio engine's period, output_latency_windows.cpp).
 //
@@ -34,9 +35,16 @@
 namespace {
 
 // Written by the main thread (override) or the connection thread (measured),
-// read by the frames; -1: none.
+// read by the frames; -1: none. What is measured is when song frame 0 is
+// heard, a line the device's pace does not move: the pace is the earliest
+// of the device's last few requests, and where the server takes buffers
+// several at a time it shifts by up to a buffer as they come, so a latency
+// from the pace of one moment would be wrong at the next.
 std::atomic<int64_t> override_us{-1};
-std::atomic<int64_t> measured_us{-1};
+std::atomic<bool> measured{false};
+std::atomic<int64_t> measured_zero_us{0};
+// No output's latency is longer: beyond it a reading is a misreading.
+constexpr int64_t kLongestLatencyUs = 10000000;
 bool started = false;           // snd_latency_start has run (a device is open)
 bool immediate_driver = false;  // the driver hands the sound on as it takes it
 // Added to the one device buffer of the last resort: on Windows the audio
@@ -45,65 +53,75 @@ int64_t engine_us = 0;
 
 #if defined(ZK_HAVE_PULSE)
 
-// How often the server is asked, and how many answers the median is taken over.
+// How often the server is asked, and over how many answers (five seconds)
+// the line is kept.
 constexpr pa_usec_t kAskEveryUs = 200000;
-constexpr int kAnswers = 9;
+constexpr int kAnswers = 25;
 
 pa_threaded_mainloop* loop = nullptr;
 pa_context* context = nullptr;
 
-// The connection thread's own.
+// The connection thread's own. A run started again (--loop) starts its
+// song frames from 0 again: the answers of the last run say nothing of it.
 int64_t answers[kAnswers];
 int answer_count = 0;
+uint32_t answers_buffers_taken = 0;
 
-// A reading beyond this is the server's "not known" (PA_USEC_INVALID) or a
-// misreading, not a delay.
-constexpr pa_usec_t kLongestAnswerUs = 10000000;
+// A reading beyond kLongestLatencyUs is the server's "not known"
+// (PA_USEC_INVALID) or a misreading, not a delay.
+constexpr pa_usec_t kLongestAnswerUs = pa_usec_t(kLongestLatencyUs);
 
-void note_answer(pa_usec_t reply_us) {
-    if (reply_us > kLongestAnswerUs) return;
-    const int64_t latency_us = int64_t(reply_us);
-    answers[answer_count % kAnswers] = latency_us;
+// Each answer is the latest the line can be. SDL hands the server only what
+// it asks for, so part of the buffer our callback last filled may still be
+// in SDL's hands; the end of the server's queue then lies before the end of
+// the frames given, and the line drawn through it comes out early by as
+// much (up to a buffer). The latest of the last few seconds' answers is the
+// one read when SDL held the least.
+void note_answer(int64_t zero_us) {
+    answers[answer_count % kAnswers] = zero_us;
     ++answer_count;
     const int n = std::min(answer_count, kAnswers);
-    int64_t sorted[kAnswers];
-    std::copy(answers, answers + n, sorted);
-    std::nth_element(sorted, sorted + n / 2, sorted + n);
-    measured_us.store(sorted[n / 2], std::memory_order_relaxed);
+    measured_zero_us.store(*std::max_element(answers, answers + n), std::memory_order_relaxed);
+    measured.store(true, std::memory_order_release);
 }
 
-// What the server holds for our stream (its buffer, which follows the
-// latency the stream asked for), kept between the two replies of one asking.
-pa_usec_t stream_buffer_us = 0;
+// The device's timing when the server was last asked, and when. A buffer
+// taken since then, or so shortly before that it may not have reached the
+// server, leaves the end of the stream's queue uncertain: that answer is
+// not used.
+SndDeviceTiming asked_timing{};
+int64_t asked_us = 0;
+constexpr int64_t kSettleUs = 10000;
 
-// The sink's own delay, counted as it stands just after the sink has taken
-// a block from its streams: that is when the server asks for more, so when
-// SDL's callback runs. A sink renders ahead in blocks and its delay falls
-// through each block, so a reading at a random moment (its current latency)
-// is half a block short on average; the sink's configured latency is the
-// length of its blocks.
-void on_sink(pa_context*, const pa_sink_info* info, int eol, void*) {
-    if (eol != 0 || info == nullptr) return;
-    const pa_usec_t block = std::max(info->configured_latency, info->latency);
-    if (stream_buffer_us > kLongestAnswerUs || block > kLongestAnswerUs) return;
-    note_answer(stream_buffer_us + block);
-}
-
-// One sink input of the server: ours is the one our process opened. What
-// the server holds for it, and then the delay of the sink it plays on, are,
-// together, the time from the moment a buffer is handed over at the device's
-// pace to the moment its first frame is heard.
-void on_sink_input(pa_context* c, const pa_sink_input_info* info, int eol, void*) {
+// Our sink input: the one our process opened. What the server holds for it
+// and the sink's delay as they stand now are when the last frame handed
+// over will be heard. Measured against the device's pace at that moment,
+// that is the latency, whatever rhythm the server takes its buffers in:
+// read just after a request or long after, two or four buffers at a time,
+// the end of the queue falls on the same line.
+void on_sink_input(pa_context*, const pa_sink_input_info* info, int eol, void*) {
     if (eol != 0 || info == nullptr || info->corked) return;
     const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
     if (pid == nullptr || std::atol(pid) != long(getpid())) return;
-    if (snd_heard_device_timing().buffers_taken == 0) return;  // not playing yet
-    stream_buffer_us = info->buffer_usec;
-    pa_operation* op = pa_context_get_sink_info_by_index(c, info->sink, on_sink, nullptr);
-    if (op != nullptr) pa_operation_unref(op);
+    const int64_t answered_us = snd_now_us();
+    const SndDeviceTiming now = snd_heard_device_timing();
+    if (now.buffers_taken < answers_buffers_taken) answer_count = 0;
+    answers_buffers_taken = now.buffers_taken;
+    if (now.buffers_taken == 0 || now.frames_given != asked_timing.frames_given ||
+        asked_us - now.last_took_us < kSettleUs)
+        return;
+    const pa_usec_t tail = info->buffer_usec + info->sink_usec;
+    if (info->buffer_usec > kLongestAnswerUs || info->sink_usec > kLongestAnswerUs) return;
+    // The server read its queue somewhere between the asking and the answer.
+    const int64_t latency_us = snd_heard_latency_from_tail(now, SND_OUTPUT_RATE,
+                                                           asked_us + (answered_us - asked_us) / 2,
+                                                           int64_t(tail));
+    if (latency_us >= 0) note_answer(now.origin_us + latency_us);
 }
 
 void on_timer(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void*) {
+    asked_timing = snd_heard_device_timing();
+    asked_us = snd_now_us();
     pa_operation* op = pa_context_get_sink_input_info_list(context, on_sink_input, nullptr);
     if (op != nullptr) pa_operation_unref(op);
     pa_context_rttime_restart(context, event, pa_rtclock_now() + kAskEveryUs);
@@ -176,7 +194,7 @@ int snd_set_latency_override_ms(int ms) {
 
 void snd_latency_start() {
     started = true;
-    measured_us.store(-1, std::memory_order_relaxed);
+    measured.store(false, std::memory_order_relaxed);
     char name[32] = "";
     if (SDL_AudioDriverName(name, sizeof name) == nullptr) name[0] = '\0';
     // Drivers that hand the sound on as they take it: a file, or nowhere.
@@ -195,8 +213,13 @@ void snd_latency_stop() { stop_asking(); }
 int64_t snd_output_latency_us() {
     const int64_t user = override_us.load(std::memory_order_relaxed);
     if (user >= 0) return user;
-    const int64_t server = measured_us.load(std::memory_order_relaxed);
-    if (server >= 0) return server;
+    if (measured.load(std::memory_order_acquire)) {
+        // From the device's pace as it stands now to the heard line.
+        const int64_t latency_us =
+            measured_zero_us.load(std::memory_order_relaxed) - snd_heard_device_timing().origin_us;
+        // Else the line is a run's before this one, until the server is asked again.
+        if (latency_us >= 0 && latency_us <= kLongestLatencyUs) return latency_us;
+    }
     if (immediate_driver || !started) return 0;
     // One buffer of the length the device actually asks for.
     return int64_t(double(snd_heard_device_timing().buffer_frames) * 1e6 / SND_OUTPUT_RATE) + engine_us;

@@ -172,7 +172,7 @@ class Recording:
 
     def use_sink_rhythm(self, bursts, offset):
         """Times the sound by the sink's own rhythm instead of ffmpeg's
-        stamps: the first frame of each of the sink's blocks is played when
+        stamps: a frame of each of the sink's blocks played at the moment
         it reached the monitor recorder (bursts as arrival_bursts gives
         them; offset as monitor_offset). Each block's base is the median of
         its own and its two neighbours' on either side, so that one late
@@ -780,17 +780,35 @@ def callback_groups(times, gap=0.005):
 
 # --- the sink's own rhythm -----------------------------------------------------------------
 
-def arrival_bursts(arrivals, gap=0.002):
-    """The monitor recorder's fragments grouped into the sink's blocks:
-    [(time, first frame)] of the first fragment of each burst of fragments
-    that arrived within `gap` seconds of each other."""
+# bench_sync_clicks hands its stream to the server in fragments of 10 ms; a
+# sink renders its streams in pieces that end where a fragment of any of
+# them ends, so no piece is longer than this.
+CLICK_FRAGMENT_FRAMES = 441
+
+
+def arrival_bursts(arrivals, gap=0.002, piece=CLICK_FRAGMENT_FRAMES):
+    """The moments the sink played a frame, by its monitor's own rhythm:
+    [(time, frame played then)], one for each burst of the monitor
+    recorder's fragments (fragments that arrived within `gap` seconds of
+    each other).
+
+    A null sink renders a block at the moment it starts to play it, piece
+    by piece, and hands each piece to its monitor, which holds back what
+    the sink has not played yet (the sink could still take it back). At the
+    next block the monitor lets go of all it held, the block just played,
+    together with the first piece of the new one, which starts to play
+    then. So each burst ends with that first piece: the frame at which it
+    begins is played when the burst arrives. (Its first frame was played a
+    whole block before it arrived.)"""
     bursts = []
     last = None
     for t, first, frames in arrivals:
         if last is None or t - last > gap:
-            bursts.append((t, first))
+            bursts.append([t, first, first + frames])
+        else:
+            bursts[-1][2] = first + frames
         last = t
-    return bursts
+    return [(t, end - min(piece, end - begin)) for t, begin, end in bursts]
 
 
 def monitor_offset(rec_left, rec_right, monitor_bytes, probe=256):
@@ -810,8 +828,8 @@ def monitor_offset(rec_left, rec_right, monitor_bytes, probe=256):
 
 
 def monitor_delays(rec, bursts, offset):
-    """How much later than the sink plays it the recording has each burst's
-    first frame: [(time, delay seconds)], the recording's own times (before
+    """How much later than the sink plays it the recording has the frame
+    each burst shows played: [(time, delay seconds)], the recording's own times (before
     any delay is taken off)."""
     found = []
     saved, rec.sound_delay = rec.sound_delay, 0.0

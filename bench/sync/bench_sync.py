@@ -132,10 +132,11 @@ def run_once(args, ref, number):
         if args.target == "desktop":
             target = Desktop(session, args.pulse_latency_ms, program=args.program,
                              display_hz=args.display_hz,
-                             pacer=os.path.join(args.build, "libbench_sync_pace.so"))
+                             pacer=os.path.join(args.build, "libbench_sync_pace.so"),
+                             resolution=args.resolution)
         else:
             target = Web(session, latency_ms=args.pulse_latency_ms, compositor=args.compositor,
-                         display_hz=args.display_hz)
+                         display_hz=args.display_hz, resolution=args.resolution)
         session.start_recording(args.fps)
         session.start_monitor(os.path.join(args.build, "bench_sync_monitor"))
         session.start_clicks(os.path.join(args.build, "bench_sync_clicks"), 400)
@@ -450,6 +451,9 @@ def main():
     parser.add_argument("--program", default=None,
                         help="the desktop production to run (default BUILD/zorvandu); the reference "
                         "still comes from --build")
+    parser.add_argument("--resolution", choices=("adaptive", "full"), default="adaptive",
+                        help="the production's picture resolution: following the frame time, as a "
+                        "viewer gets it (default), or every frame at full size, as the reference")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
     if args.program is None:

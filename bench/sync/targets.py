@@ -65,8 +65,10 @@ FRAME_THROTTLE = """(() => {
 class Desktop:
     name = "desktop"
 
-    def __init__(self, session, latency_ms=None, program=None, display_hz=None, pacer=None):
+    def __init__(self, session, latency_ms=None, program=None, display_hz=None, pacer=None,
+                 resolution="adaptive"):
         self.session = session
+        self.resolution = resolution
         self.latency_ms = latency_ms
         self.program = program or os.path.join(ROOT, "build", "zorvandu")
         self.display_hz = display_hz
@@ -80,18 +82,42 @@ class Desktop:
         env = dict(self.session.env, SDL_AUDIODRIVER="pulseaudio")
         if self.latency_ms is not None:
             env["PULSE_LATENCY_MSEC"] = str(self.latency_ms)
-        if not os.access(self.program, os.X_OK):
+        if not os.access(self.program, os.R_OK if self.windows else os.X_OK):
             raise SessionError("no program at %s (build it first)" % self.program)
         if self.display_hz:
+            if self.windows:
+                raise SessionError("the display pacer paces the Linux program only")
             if not (self.pacer and os.path.exists(self.pacer)):
                 raise SessionError("no display pacer at %s (build the target bench_sync_pace)" % self.pacer)
             env.update(LD_PRELOAD=self.pacer, BENCH_SYNC_PACE_HZ=str(self.display_hz),
                        BENCH_SYNC_FRAMES=self.frames_log, BENCH_SYNC_CALLBACKS=self.callbacks_log)
-        # It reads data/ from the working directory, as a viewer runs it.
-        self.process = self.session.start("zorvandu", [self.program], env=env, cwd=ROOT)
+        command = [self.program, "--resolution", self.resolution]
+        if self.windows:
+            # Wine's own sound output (its PulseAudio driver) into the
+            # session's server; SDL there chooses among Windows' outputs.
+            del env["SDL_AUDIODRIVER"]
+            env.update(WINEPREFIX=self.wine_prefix(), WINEDEBUG="-all", ZORVANDU_NO_MESSAGE_BOX="1")
+            command = ["wine"] + command
+            self.wine_env = env
+        # It reads data/ from the working directory, as a viewer runs it
+        # (the Windows program from beside itself).
+        self.process = self.session.start("zorvandu", command, env=env,
+                                          cwd=os.path.dirname(self.program) if self.windows else ROOT)
         self.watcher = Watcher(self.process.pid, DESKTOP_AUDIO_THREADS)
         self.watcher.start()
         self.started = time.monotonic()
+
+    @property
+    def windows(self):
+        return self.program.lower().endswith(".exe")
+
+    def wine_prefix(self):
+        """The Windows build's own prefix (WINDOWS_BUILD_DIR/wine, beside
+        pack/zorvandu/zorvandu.exe), else one of the session's."""
+        if os.environ.get("WINEPREFIX"):
+            return os.environ["WINEPREFIX"]
+        kept = os.path.join(os.path.dirname(os.path.abspath(self.program)), "..", "..", "wine")
+        return os.path.normpath(kept) if os.path.isdir(kept) else self.session.path("wine")
 
     def running(self):
         return self.process.poll() is None
@@ -101,6 +127,9 @@ class Desktop:
         if self.process.poll() is None:
             self.session._stop(self.process, False)
         self.session.forget(self.process)
+        if self.windows:  # the Wine server and any process it still keeps
+            subprocess.run(["wineserver", "-k"], env=self.wine_env, check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         code = self.process.returncode
         return "exit status %s" % code
 
@@ -111,8 +140,10 @@ class Desktop:
 class Web:
     name = "web"
 
-    def __init__(self, session, site_folder=None, latency_ms=None, compositor="software", display_hz=None):
+    def __init__(self, session, site_folder=None, latency_ms=None, compositor="software", display_hz=None,
+                 resolution="adaptive"):
         self.session = session
+        self.resolution = resolution
         # Chromium draws at its own 60 a second; a slower display is the
         # page's frames throttled from outside the page.
         self.throttle_hz = display_hz if display_hz and display_hz < 60 else None
@@ -134,7 +165,7 @@ class Web:
         if self.throttle_hz:
             self.browser.send("Page.addScriptToEvaluateOnNewDocument",
                               source=FRAME_THROTTLE % (1000.0 / self.throttle_hz))
-        self.browser.open(self.site.url)
+        self.browser.open(self.site.url + ("?resolution=full" if self.resolution == "full" else ""))
         self.browser.wait_for("window.zkPage && zkPage.phase === 'title'", 120)
         # Enter on the title card starts the run, as a viewer's key press does.
         self.browser.key("Enter", "Enter", 13, text="\r")

@@ -217,16 +217,22 @@ class SmoothnessTest(unittest.TestCase):
 
 
 class SinkRhythmTest(unittest.TestCase):
-    def test_bursts_of_fragments_are_blocks(self):
+    def test_each_burst_ends_with_the_piece_that_starts_to_play(self):
         # Blocks of 40 ms, each handed over as four fragments of 10 ms at
-        # once; one block arrives 3 ms late.
+        # once, the block just played and the first piece of the next;
+        # one block arrives 3 ms late. The frame played at each arrival
+        # begins that last piece.
         arrivals = []
         for b in range(5):
             t = 50.0 + 0.04 * b + (0.003 if b == 2 else 0.0)
             for f in range(4):
                 arrivals.append((t + 0.0001 * f, (4 * b + f) * 441, 441))
         bursts = analysis.arrival_bursts(arrivals)
-        self.assertEqual([first for _, first in bursts], [0, 1764, 3528, 5292, 7056])
+        self.assertEqual([frame for _, frame in bursts], [1323, 3087, 4851, 6615, 8379])
+        self.assertEqual([round(t, 4) for t, _ in bursts], [50.0, 50.04, 50.083, 50.12, 50.16])
+        # Blocks shorter than a piece are played whole from their arrival.
+        short = [(60.0 + 0.005 * b, 220 * b, 220) for b in range(3)]
+        self.assertEqual([frame for _, frame in analysis.arrival_bursts(short)], [0, 220, 440])
 
     def test_delay_against_the_recording(self):
         # The monitor recorder started 3000 frames before the recording;

@@ -5,6 +5,7 @@
 // render saw them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -276,6 +277,74 @@ TEST(HeardClock, EveryRhythmOfTheDeviceKeepsAnEvenPace) {
             }
         }
     }
+}
+
+// A sound server tells when the end of the queue it holds will be heard.
+// Read at any moment of the device's rhythm (just after it took its
+// buffers, or just before it asks again, one to four at a time, with
+// jitter and a first burst), that must give one and the same latency from
+// the device's pace: the picture may not depend on when the server was
+// asked. Figures that make no delay give none.
+TEST(HeardClock, TheLatencyFromTheEndOfTheQueueIsTheSameAtEveryMoment) {
+    constexpr int kRate = 44100, kFrames = 4096;
+    const double buffer_us = kFrames * 1e6 / kRate;
+    for (int per_request = 1; per_request <= 4; ++per_request) {
+        for (int64_t sink_us : {int64_t(5000), int64_t(60000), int64_t(380000)}) {
+            snd_heard_reset();
+            const int64_t t0 = 1000000;
+            const int burst = per_request + 2;
+            // The first burst fills the queue; the sink's delay comes after it.
+            const int64_t behind_us = int64_t((burst - 1) * buffer_us) + sink_us;
+            SCOPED_TRACE(::testing::Message() << per_request << " buffers a request, heard "
+                                              << behind_us << " us after the pace");
+            // Frame f is heard at a steady line: the sink plays on, whatever
+            // the requests do; the last buffer of each request on time.
+            const double pace_origin_us = t0 - (burst - 1) * buffer_us;
+            auto heard_at_us = [&](double f) {
+                return pace_origin_us + double(behind_us) + f * 1e6 / kRate;
+            };
+            uint32_t seed = uint32_t(per_request * 7919 + behind_us);
+            int next_buffer = 0, request = 0;
+            int64_t next_request_us = t0;
+            double lowest = 1e18, highest = -1e18;
+            for (int64_t now = t0; now < t0 + 3000000; now += 700) {
+                while (next_request_us <= now) {
+                    const int n = request == 0 ? burst : per_request;
+                    for (int i = 0; i < n; ++i)
+                        snd_heard_device_took(uint64_t(next_buffer + i) * kFrames, kFrames, kRate,
+                                              next_request_us + 200 * i);
+                    next_buffer += n;
+                    ++request;
+                    seed = seed * 1664525u + 1013904223u;
+                    next_request_us = t0 + int64_t((next_buffer - burst + per_request) * buffer_us) +
+                                      int64_t(seed >> 8) % 3000;
+                }
+                const SndDeviceTiming t = snd_heard_device_timing();
+                const int64_t tail_after_us =
+                    int64_t(std::llround(heard_at_us(double(t.frames_given)) - double(now)));
+                const int64_t latency = snd_heard_latency_from_tail(t, kRate, now, tail_after_us);
+                ASSERT_GE(latency, 0) << "at " << now - t0 << " us";
+                lowest = std::min(lowest, double(latency));
+                highest = std::max(highest, double(latency));
+            }
+            // Within the jitter of the requests, which moves the pace itself.
+            EXPECT_NEAR(lowest, double(behind_us), 3000.0);
+            EXPECT_NEAR(highest, double(behind_us), 3000.0);
+        }
+    }
+    SndDeviceTiming none{};
+    EXPECT_EQ(snd_heard_latency_from_tail(none, kRate, 1000000, 50000), -1) << "nothing taken";
+    SndDeviceTiming t{};
+    t.origin_us = 1000000;
+    t.frames_given = 4096;
+    t.buffers_taken = 1;
+    const int64_t paced_end = 1000000 + int64_t(4096 * 1e6 / kRate);
+    EXPECT_EQ(snd_heard_latency_from_tail(t, kRate, paced_end, -1), -1) << "a negative queue";
+    EXPECT_EQ(snd_heard_latency_from_tail(t, kRate, paced_end, 20000000), -1) << "beyond 10 s";
+    EXPECT_EQ(snd_heard_latency_from_tail(t, kRate, paced_end - 50000, 10000), -1)
+        << "heard before it was given";
+    EXPECT_EQ(snd_heard_latency_from_tail(t, 0, paced_end, 50000), -1) << "no rate";
+    EXPECT_NEAR(double(snd_heard_latency_from_tail(t, kRate, paced_end, 50000)), 50000.0, 1.0);
 }
 
 // A device that takes its buffers three at a time and then stops asking:
