@@ -92,6 +92,11 @@ void note_answer(int64_t zero_us) {
 SndDeviceTiming asked_timing{};
 int64_t asked_us = 0;
 constexpr int64_t kSettleUs = 10000;
+// The server reads its queue somewhere between the asking and the answer.
+// An answer that took longer than this (our thread held up on a busy
+// machine) could draw the line late by half of it, and the latest line is
+// the one kept: it is not used.
+constexpr int64_t kLongestRoundTripUs = 4000;
 
 // Our sink input: the one our process opened. What the server holds for it
 // and the sink's delay as they stand now are when the last frame handed
@@ -108,11 +113,10 @@ void on_sink_input(pa_context*, const pa_sink_input_info* info, int eol, void*) 
     if (now.buffers_taken < answers_buffers_taken) answer_count = 0;
     answers_buffers_taken = now.buffers_taken;
     if (now.buffers_taken == 0 || now.frames_given != asked_timing.frames_given ||
-        asked_us - now.last_took_us < kSettleUs)
+        asked_us - now.last_took_us < kSettleUs || answered_us - asked_us > kLongestRoundTripUs)
         return;
     const pa_usec_t tail = info->buffer_usec + info->sink_usec;
     if (info->buffer_usec > kLongestAnswerUs || info->sink_usec > kLongestAnswerUs) return;
-    // The server read its queue somewhere between the asking and the answer.
     const int64_t latency_us = snd_heard_latency_from_tail(now, SND_OUTPUT_RATE,
                                                            asked_us + (answered_us - asked_us) / 2,
                                                            int64_t(tail));

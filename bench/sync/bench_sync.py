@@ -225,8 +225,9 @@ def analyse(recording, ref, args, resumed, ffmpeg_log, loads, clicks, monitor_so
     # The recording's sound clock. ffmpeg stamps the sink's monitor with its
     # own estimate of when the sound was played, which rests on the sound
     # server's latency report and wanders by tens of ms. The sink's own
-    # rhythm does not: the first frame of each of its blocks is played when
-    # it reaches the monitor recorder. With --sound-clock clicks the
+    # rhythm does not: each burst of the monitor recorder's fragments ends
+    # with the piece of a block that starts to play when the burst arrives
+    # (analysis.arrival_bursts). With --sound-clock clicks the
     # server's account of its clicks corrects ffmpeg's stamps instead.
     monitor = []
     bursts, offset = [], None

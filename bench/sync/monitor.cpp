@@ -9,10 +9,13 @@
 // (CLOCK_REALTIME, the clock ffmpeg stamps its recordings with) at which
 // it arrived, the index of its first frame in the sound file and its length.
 //
-// A null sink takes a block from its streams at the moment the block starts
-// to play and hands it to its monitor at once, so the first frame of each
-// burst of arrivals is played when it arrives. That holds whatever the
-// sink's block length, and it asks no one for a latency. The stream is made
+// A null sink renders a block from its streams as the block starts to play;
+// its monitor holds back what the sink has not played yet (the sink could
+// still take it back) and lets it go at the next block, together with the
+// first piece of that block, which starts to play then. So the arrivals come
+// in bursts, one per block, and each ends with the piece that starts to play
+// when it arrives (analysis.arrival_bursts). That holds whatever the sink's
+// block length, and it asks no one for a latency. The stream is made
 // without PA_STREAM_ADJUST_LATENCY, so that its small fragments do not pull
 // the sink's latency down and change what is measured.
 #include <pulse/pulseaudio.h>
