@@ -206,6 +206,15 @@ int64_t snd_heard_latency_from_tail(const SndDeviceTiming& timing, int rate, int
     return latency_us >= 0 && latency_us <= kLatencyMaxUs ? latency_us : -1;
 }
 
+int64_t snd_heard_line_note(SndHeardLine& line, int64_t zero_us) {
+    line.answers[line.count % SND_LINE_ANSWERS] = zero_us;
+    ++line.count;
+    const int n = line.count < SND_LINE_ANSWERS ? line.count : SND_LINE_ANSWERS;
+    int64_t latest = line.answers[0];
+    for (int i = 1; i < n; ++i) latest = line.answers[i] > latest ? line.answers[i] : latest;
+    return latest;
+}
+
 double snd_heard_frame_at(int64_t now_us, int rate, int64_t latency_us, int64_t ahead_us) {
     const SndDeviceTiming t = snd_heard_device_timing();
     if (t.buffers_taken == 0 || rate <= 0) return keep_forward(kNothingHeard);

@@ -69,6 +69,22 @@ SndDeviceTiming snd_heard_device_timing();
 int64_t snd_heard_latency_from_tail(const SndDeviceTiming& timing, int rate, int64_t measured_us,
                                     int64_t tail_after_us);
 
+// The line on which an output's song frames are heard, kept from its
+// answers: each answer is the moment song frame 0 is heard, drawn through
+// the end of the queue the output reported (the timing's origin plus
+// snd_heard_latency_from_tail). An output that is handed only as much as it
+// asks for (SDL 2 feeding a sound server) may have part of the last buffer
+// given not yet in its queue: every answer is then the latest the line can
+// be, early by what was held back. The line kept is the latest of the last
+// SND_LINE_ANSWERS answers, the one read when the least was held.
+constexpr int SND_LINE_ANSWERS = 25;
+struct SndHeardLine {
+    int64_t answers[SND_LINE_ANSWERS];
+    int count = 0;  // 0: no answer yet (a new run starts here)
+};
+// Notes one answer and returns the line kept.
+int64_t snd_heard_line_note(SndHeardLine& line, int64_t zero_us);
+
 // The song frame heard `ahead_us` after `now_us`, for a device at `rate` Hz
 // whose output plays a frame `latency_us` after it would have been taken at
 // the device's pace (the queue before it and the sound server's own delay).

@@ -53,35 +53,24 @@ int64_t engine_us = 0;
 
 #if defined(ZK_HAVE_PULSE)
 
-// How often the server is asked, and over how many answers (five seconds)
-// the line is kept.
+// How often the server is asked: the line is the latest of the last
+// SND_LINE_ANSWERS answers, five seconds.
 constexpr pa_usec_t kAskEveryUs = 200000;
-constexpr int kAnswers = 25;
 
 pa_threaded_mainloop* loop = nullptr;
 pa_context* context = nullptr;
 
 // The connection thread's own. A run started again (--loop) starts its
 // song frames from 0 again: the answers of the last run say nothing of it.
-int64_t answers[kAnswers];
-int answer_count = 0;
+SndHeardLine line;
 uint32_t answers_buffers_taken = 0;
 
 // A reading beyond kLongestLatencyUs is the server's "not known"
 // (PA_USEC_INVALID) or a misreading, not a delay.
 constexpr pa_usec_t kLongestAnswerUs = pa_usec_t(kLongestLatencyUs);
 
-// Each answer is the latest the line can be. SDL hands the server only what
-// it asks for, so part of the buffer our callback last filled may still be
-// in SDL's hands; the end of the server's queue then lies before the end of
-// the frames given, and the line drawn through it comes out early by as
-// much (up to a buffer). The latest of the last few seconds' answers is the
-// one read when SDL held the least.
 void note_answer(int64_t zero_us) {
-    answers[answer_count % kAnswers] = zero_us;
-    ++answer_count;
-    const int n = std::min(answer_count, kAnswers);
-    measured_zero_us.store(*std::max_element(answers, answers + n), std::memory_order_relaxed);
+    measured_zero_us.store(snd_heard_line_note(line, zero_us), std::memory_order_relaxed);
     measured.store(true, std::memory_order_release);
 }
 
@@ -110,7 +99,7 @@ void on_sink_input(pa_context*, const pa_sink_input_info* info, int eol, void*) 
     if (pid == nullptr || std::atol(pid) != long(getpid())) return;
     const int64_t answered_us = snd_now_us();
     const SndDeviceTiming now = snd_heard_device_timing();
-    if (now.buffers_taken < answers_buffers_taken) answer_count = 0;
+    if (now.buffers_taken < answers_buffers_taken) line.count = 0;
     answers_buffers_taken = now.buffers_taken;
     if (now.buffers_taken == 0 || now.frames_given != asked_timing.frames_given ||
         asked_us - now.last_took_us < kSettleUs || answered_us - asked_us > kLongestRoundTripUs)

@@ -347,6 +347,73 @@ TEST(HeardClock, TheLatencyFromTheEndOfTheQueueIsTheSameAtEveryMoment) {
     EXPECT_NEAR(double(snd_heard_latency_from_tail(t, kRate, paced_end, 50000)), 50000.0, 1.0);
 }
 
+// SDL 2 feeding a sound server: the server asks for room after each block
+// its sink renders, SDL writes what it asks for, and SDL's callback runs
+// for the next buffer only when the last one is all written. So part of
+// the last buffer given is often in SDL's hands when the server is asked,
+// and an answer drawn through the end of the server's queue comes out
+// early by that (up to a buffer). Asked now and then at every phase, the
+// line kept must never be late, and early by a few milliseconds at most
+// (what SDL held at the best of the answers kept), and so must the frames
+// heard by it, at the default latency and at a long one.
+TEST(HeardClock, TheLineKeptFromTheServersAnswersIsTheHeardOne) {
+    constexpr int kRate = 44100, kFrames = 4096;
+    struct Server {
+        int block_frames, queue_frames;  // the sink's block, the stream's queue when full
+    };
+    for (const Server& server : {Server{1164, 2940}, Server{7938, 9702}}) {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << server.block_frames
+                                          << " frames, queue " << server.queue_frames);
+        snd_heard_reset();
+        SndHeardLine line;
+        const int64_t t0 = 1000000;
+        const double block_us = server.block_frames * 1e6 / kRate;
+        // The sink starts to play at t0 + 50 ms: frame f is heard then.
+        const double heard_zero_us = t0 + 50000.0;
+        int64_t given = 0, written = 0, asked_for = server.queue_frames;
+        double earliest_answer_off_us = 0.0;
+        // SDL writes what the server asked for, and fills the next buffer
+        // whenever the last one is all written.
+        auto feed = [&](int64_t now) {
+            for (;;) {
+                written = std::min(given, asked_for);
+                if (written < given || asked_for <= given) return;
+                snd_heard_device_took(uint64_t(given), kFrames, kRate, now);
+                given += kFrames;
+            }
+        };
+        feed(t0);
+        int64_t line_zero = 0;
+        uint32_t seed = uint32_t(server.block_frames);
+        for (int k = 1; k * block_us < 8e6; ++k) {
+            // The sink renders block k - 1 as it starts to play and asks for room.
+            const int64_t render = int64_t(heard_zero_us + (k - 1) * block_us);
+            asked_for = int64_t(k) * server.block_frames + server.queue_frames;
+            feed(render);
+            // The server is asked now and then between two renders.
+            seed = seed * 1664525u + 1013904223u;
+            if (seed % 3 != 0) continue;
+            const int64_t asked = render + 1000 + int64_t(seed >> 8) % int64_t(block_us - 2000);
+            const SndDeviceTiming t = snd_heard_device_timing();
+            const int64_t tail_after = int64_t(heard_zero_us + written * 1e6 / kRate) - asked;
+            const int64_t latency = snd_heard_latency_from_tail(t, kRate, asked, tail_after);
+            ASSERT_GE(latency, 0);
+            const int64_t zero = t.origin_us + latency;
+            earliest_answer_off_us = std::min(earliest_answer_off_us, double(zero) - heard_zero_us);
+            line_zero = snd_heard_line_note(line, zero);
+            if (line.count < SND_LINE_ANSWERS / 2) continue;
+            EXPECT_LE(double(line_zero), heard_zero_us + 500.0) << "at " << asked - t0 << " us";
+            EXPECT_GE(double(line_zero), heard_zero_us - 8000.0) << "at " << asked - t0 << " us";
+            // What the frames read by it: the song heard then.
+            const double heard = snd_heard_frame_at(asked, kRate, line_zero - t.origin_us);
+            const double off_ms = (heard - (asked - heard_zero_us) * kRate / 1e6) * 1e3 / kRate;
+            EXPECT_TRUE(off_ms > -0.5 && off_ms < 8.0) << off_ms << " ms ahead";
+        }
+        // Single answers were early by much of a buffer: the case is real.
+        EXPECT_LT(earliest_answer_off_us, -20000.0);
+    }
+}
+
 // A device that takes its buffers three at a time and then stops asking:
 // the frames go on through its rhythm and hold once it is overdue, at a
 // frame it was given, however far they look ahead of the real time.
