@@ -128,6 +128,10 @@ void on_state(pa_context* c, void*) {
 // Connects to the server SDL plays through (the same environment finds it);
 // without one, nothing is measured.
 void start_asking() {
+    // A device opened again: its song frames start from 0, and no thread
+    // of a former connection runs any more.
+    line.count = 0;
+    answers_buffers_taken = 0;
     loop = pa_threaded_mainloop_new();
     if (loop == nullptr) return;
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Zorvandu Kelemba latency");
