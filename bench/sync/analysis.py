@@ -744,7 +744,13 @@ def smoothness(records, interval):
             spikes.add(j)
     kept = [r for j, r in enumerate(records) if j not in spikes]
     offsets = [h - s for _, h, s, _, _ in kept]
-    missed = sum(1 for a, b in zip(records, records[1:]) if b[0] - a[0] > 1.5 * interval)
+    late = [b[0] for a, b in zip(records, records[1:]) if b[0] - a[0] > 1.5 * interval]
+    missed = len(late)
+
+    def beside_missed(t):  # within two refreshes of a frame that missed its own
+        i = bisect.bisect_left(late, t - 2.5 * interval)
+        return i < len(late) and late[i] <= t + 2.5 * interval
+
     held, jumps = [], []
     for a, b in zip(kept, kept[1:]):
         t0, h0, s0, moving0, _ = a
@@ -759,7 +765,8 @@ def smoothness(records, interval):
         elif step > (t1 - t0) + interval + 1e-4:  # a tenth of a ms for rounding
             jumps.append((t1, s1, step))
     return dict(offsets=offsets, held=held, jumps=jumps, missed=missed, frames=len(records),
-                spikes=len(spikes))
+                spikes=len(spikes), held_beside_missed=sum(1 for t, _, _ in held if beside_missed(t)),
+                jumps_beside_missed=sum(1 for t, _, _ in jumps if beside_missed(t)))
 
 
 def callback_groups(times, gap=0.005):

@@ -367,10 +367,13 @@ def smooth_figures(run, hz):
     held, jumps = smooth["held"], smooth["jumps"]
     lines = ["paced at %d Hz: every frame's song time against the song heard while it is on the screen: %s"
              % (hz, analysis.summary(offsets, "frames")),
-             "  %d frame(s) held still or went back while the sound played%s"
-             % (len(held), "; at " + ", ".join("%.2f s" % s for _, s, _ in held[:8]) if held else ""),
-             "  %d jump(s) of more than two intervals%s"
-             % (len(jumps), "; " + ", ".join("%.0f ms at %.2f s" % (1000 * st, s) for _, s, st in jumps[:8])
+             "  %d frame(s) held still or went back while the sound played (%d within two refreshes "
+             "of a missed one)%s"
+             % (len(held), smooth["held_beside_missed"],
+                "; at " + ", ".join("%.2f s" % s for _, s, _ in held[:8]) if held else ""),
+             "  %d jump(s) of more than two intervals (%d within two refreshes of a missed one)%s"
+             % (len(jumps), smooth["jumps_beside_missed"],
+                "; " + ", ".join("%.0f ms at %.2f s" % (1000 * st, s) for _, s, st in jumps[:8])
                 if jumps else ""),
              "  %d of %d frames missed a refresh%s; %d frame(s) matched out of line with both "
              "neighbours, left out"

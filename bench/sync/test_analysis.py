@@ -186,6 +186,20 @@ class SmoothnessTest(unittest.TestCase):
                 got = analysis.smoothness(paced(steps, interval, **extra), interval)
                 self.assertEqual((len(got["held"]), len(got["jumps"]), got["missed"]), (held, jumps, missed))
 
+    def test_held_frames_and_jumps_beside_a_missed_refresh(self):
+        # Which of them come with a frame drawn too late for its refresh
+        # (the machine) and which come on time (the clock).
+        i = 1 / 60
+        late = paced([i] * 5 + [3.5 * i] + [i] * 5, i, heard_steps=[i] * 11,
+                     screen_steps=[i] * 5 + [2 * i] + [i] * 5)
+        got = analysis.smoothness(late, i)
+        self.assertEqual((len(got["jumps"]), got["jumps_beside_missed"]), (1, 1))
+        on_time = paced([i] * 5 + [0.0] * 4 + [5 * i] + [i] * 5, i, heard_steps=[i] * 15,
+                        screen_steps=[i] * 15, same={5, 6, 7, 8})
+        got = analysis.smoothness(on_time, i)
+        self.assertEqual((len(got["held"]), got["held_beside_missed"]), (4, 0))
+        self.assertEqual((len(got["jumps"]), got["jumps_beside_missed"]), (1, 0))
+
     def test_offsets_are_heard_minus_shown(self):
         records = [(100.0 + k / 60, 10.0 + k / 60, 10.03 + k / 60, True, False) for k in range(10)]
         got = analysis.smoothness(records, 1 / 60)
