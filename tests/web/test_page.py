@@ -20,7 +20,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site  # noqa: E402
+from browser import Browser, BrowserError, Site  # noqa: E402
 from pictures import difference, mean_level, read_png  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -150,7 +150,7 @@ class ViewerTest(ServedPageTest):
         # half size (a step a second at most, so four seconds at the least;
         # a busy machine's browser takes longer) and the picture keeps its
         # box; ?resolution=full keeps it at full size.
-        slow = ("(function hold() { const t = performance.now();"
+        slow = ("(function hold() { const t = performance.now(); window.zkHolds = (window.zkHolds || 0) + 1;"
                 " while (performance.now() - t < 45) {} requestAnimationFrame(hold); })()")
         for query, expected in (("", [320, 240]), ("?resolution=full", [640, 480])):
             with self.subTest(query=query or "adaptive"), Browser() as b:
@@ -160,7 +160,13 @@ class ViewerTest(ServedPageTest):
                 b.evaluate("document.getElementById('start').click()")
                 b.wait_for(PHASE + " === 'running'", 30)
                 if expected[0] < 640:
-                    b.wait_for("canvas.width === %d" % expected[0], 60)
+                    try:
+                        b.wait_for("canvas.width === %d" % expected[0], 60)
+                    except BrowserError:
+                        # What the page was doing, for whoever reads the failure.
+                        self.fail("no half size in 60 s: [phase, canvas width, scale, held frames] = %s"
+                                  % b.evaluate("[%s, canvas.width, Module._web_drawing_scale(), window.zkHolds]"
+                                               % PHASE))
                 else:
                     time.sleep(8.0)
                 self.assertEqual(b.evaluate("[canvas.width, canvas.height]"), expected)
