@@ -35,9 +35,10 @@
 namespace {
 
 // Written by the main thread (override) or the connection thread (measured),
-// read by the frames; -1: none. What is measured is when song frame 0 is
-// heard, a line the device's pace does not move: the pace is the earliest
-// of the device's last few requests, and where the server takes buffers
+// read by the frames (override -1, measured false: none). What is measured
+// is when song frame 0 is heard, a line the device's pace does not move:
+// the pace is the earliest of the device's last few requests, and where
+// the server takes buffers
 // several at a time it shifts by up to a buffer as they come, so a latency
 // from the pace of one moment would be wrong at the next.
 std::atomic<int64_t> override_us{-1};
