@@ -38,9 +38,9 @@ namespace {
 // read by the frames (override -1, measured false: none). What is measured
 // is when song frame 0 is heard, a line the device's pace does not move:
 // the pace is the earliest of the device's last few requests, and where
-// the server takes buffers
-// several at a time it shifts by up to a buffer as they come, so a latency
-// from the pace of one moment would be wrong at the next.
+// the server takes buffers several at a time it shifts by up to a buffer
+// as they come, so a latency from the pace of one moment would be wrong at
+// the next.
 std::atomic<int64_t> override_us{-1};
 std::atomic<bool> measured{false};
 std::atomic<int64_t> measured_zero_us{0};
